@@ -1,0 +1,122 @@
+#include "core/EventLog.h"
+
+#include "core/MessageBox.h"
+#include "core/UiPort.h"
+#include "platform/System.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_logMutex;            // guards g_logFolder and keeps lines whole
+std::string g_logFolder;
+std::atomic<int> g_statusIcon{0};
+
+std::string FormatV(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<size_t>(length), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
+} // namespace
+
+void SetLogFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_logFolder = folder;
+}
+
+void RestartEventLog()
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    ::unlink((g_logFolder + "Log.htm").c_str());
+}
+
+const char* LogLevelColour(int level)
+{
+    switch (level) {
+    case 10:
+        return "99dd00";
+    case 30:
+        return "0000FF";
+    case 40:
+        return "FF0000";
+    default:
+        return "000000";
+    }
+}
+
+std::string FormatLogLine(int level, const std::string& text, const struct tm& t)
+{
+    char stamp[64];
+    std::snprintf(stamp, sizeof(stamp), "[%02d/%02d/%02d][%02d:%02d:%02d]", t.tm_mon + 1,
+                  t.tm_mday, t.tm_year % 100, t.tm_hour, t.tm_min, t.tm_sec);
+    std::string line = "<font face=\"Arial\" size=\"2\" color=\"#";
+    line += LogLevelColour(level);
+    line += "\"><b>";
+    line += stamp;
+    line += text;
+    line += "</b></font><br>\n";
+    return line;
+}
+
+void LogMessage(int level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(format, args);
+    va_end(args);
+
+    tzset();
+    std::time_t now = std::time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    std::string line = FormatLogLine(level, text, local);
+
+    // One writer at a time: every line reaches the file whole.
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    std::FILE* file = std::fopen((g_logFolder + "Log.htm").c_str(), "ab");
+    if (!file)
+        return;
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fclose(file);
+}
+
+void SetStatus(int icon, const char* format, ...)
+{
+    UiPort* port = CurrentUiPort();
+    if (!port)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(format, args);
+    va_end(args);
+    port->SetStatusText(icon, text);
+    g_statusIcon.store(icon);
+}
+
+int LastStatusIcon()
+{
+    return g_statusIcon.load();
+}
+
+void ShowLastError(const char* operation)
+{
+    int code = errno;
+    std::string text = std::string(operation ? operation : "") + " failed with error " +
+                       std::to_string(code) + ": " + SystemErrorText(code);
+    ShowMessageBox("Error", text, MsgButtons::Ok, MsgIcon::Error);
+}

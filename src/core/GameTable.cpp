@@ -1,0 +1,123 @@
+#include "core/GameTable.h"
+
+#include "core/Paths.h"
+#include "core/Text.h"
+#include "launch/DesktopIntegration.h"
+#include "platform/WineRegistry.h"
+#include "protocol/ServerCollection.h"
+
+#include <cstring>
+#include <type_traits>
+
+GAME_INFO GameTable[MAX_GAMES];
+GameIndex g_currentGame = GAME_ET;
+
+static_assert(std::is_trivially_copyable_v<GAME_INFO>,
+              "the options dialog copies the table byte for byte");
+
+namespace {
+
+SERVER_COLLECTION g_collections[MAX_GAMES];
+
+struct GameDefaults {
+    const char* name;
+    const char* path;
+    const char* cmd;
+    const char* mapPreview;
+    const char* masterServer;
+    const char* protocolName;
+    const char* masterGameName;
+    int32_t masterServerPort;
+    int32_t defaultPort;
+    int32_t protocol;
+    const char* serverListFile;
+};
+
+// Public masters are only defaults: users can change every one in the options.
+constexpr GameDefaults kDefaults[MAX_GAMES] = {
+    {"Wolfenstein - Enemy Territory", "", "", "etmaps", "etmaster.idsoftware.com", "et", "",
+     27950, 27960, 84, "et.servers"},
+    {"Enemy Territory - Quake Wars", "", "+seta com_usefastvidrestart 1 +seta com_allowconsole 1",
+     "etqwmaps", "http://etqw-ipgetter.demonware.net/ipgetter/", "etqw", "", 0, 27733, 0,
+     "etqw.servers"},
+    {"Quake 3: Arena", "Quake3.exe", "", "q3maps", "master.quake3arena.com", "q3", "", 27950,
+     27960, 68, "q3.servers"},
+    {"Quake 4", "Quake4.exe", "+seta com_allowconsole 1", "q4maps", "q4master.idsoftware.com",
+     "q4", "", 27650, 28004, 0, "q4.servers"},
+    {"Return To Castle of Wolfenstein",
+     "C:\\Program Files\\Return to Castle Wolfenstein\\WolfMP.exe", "", "rtcwmaps",
+     "wolfmaster.idsoftware.com", "rtcw", "", 27950, 27960, 60, "rtcw.servers"},
+    {"Call of Duty", "", "", "codmaps", "codmaster.activision.com", "cod", "", 20510, 28960, 5,
+     "cod.servers"},
+    {"Call of Duty 2", "", "", "cod2maps", "cod2master.activision.com", "cod2", "", 20710, 28960,
+     0, "cod2.servers"},
+    {"Warsow", "", "", "warsowmaps", "dpmaster.deathmask.net", "warsow", "Warsow", 27950, 28960,
+     10, "warsow.servers"},
+    {"Call of Duty 4", "", "", "cod4maps", "cod4master.activision.com", "cod4", "", 20810, 28960,
+     0, "cod4.servers"},
+};
+
+// Reads an HKLM string into `field`; true when a non-empty text was read.
+template <size_t N>
+bool ProbeInstalled(char (&field)[N], const char* key, const char* value)
+{
+    uint32_t size = 260;
+    static_assert(N >= 260);
+    return ReadRegistryString(RegistryHive::LocalMachine, key, value, field, &size) && field[0];
+}
+
+} // namespace
+
+int8_t GameIconIndex(int game)
+{
+    static constexpr int8_t kIcons[MAX_GAMES] = {0, 22, 24, 21, 23, 26, 27, 25, 28};
+    return (game >= 0 && game < MAX_GAMES) ? kIcons[game] : 7;
+}
+
+SERVER_COLLECTION& GameServers(int game)
+{
+    return g_collections[game];
+}
+
+void InitGameTable()
+{
+    std::memset(GameTable, 0, sizeof(GameTable));
+
+    for (int g = 0; g < MAX_GAMES; ++g) {
+        GAME_INFO& game = GameTable[g];
+        const GameDefaults& d = kDefaults[g];
+        game.gametype = static_cast<GameIndex>(g);
+        CopyText(game.GameName, d.name);
+        CopyText(game.Path, d.path);
+        CopyText(game.Cmd, d.cmd);
+        CopyText(game.MapPreview, d.mapPreview);
+        CopyText(game.MasterServer, d.masterServer);
+        CopyText(game.ProtcolName, d.protocolName);
+        CopyText(game.MasterGameName, d.masterGameName);
+        game.MasterServerPort = d.masterServerPort;
+        game.DefaultPort = d.defaultPort;
+        game.Protocol = d.protocol;
+        game.IconIndex = GameIconIndex(g);
+        game.ViewFlags = 0;
+        game.Servers = &g_collections[g];
+        game.Active = 0;
+    }
+
+    GAME_INFO& et = GameTable[GAME_ET];
+    et.Active = ProbeInstalled(et.Path, "SOFTWARE\\Activision\\Wolfenstein - Enemy Territory",
+                               "InstallPath");
+    // Appended whether or not the game was found.
+    size_t used = std::strlen(et.Path);
+    CopyText(et.Path + used, sizeof(et.Path) - used, "\\et.exe");
+
+    GAME_INFO& etqw = GameTable[GAME_ETQW];
+    etqw.Active = ProbeInstalled(etqw.Path, "SOFTWARE\\Id\\ET - QUAKE Wars", "EXEString");
+
+    GAME_INFO& cod4 = GameTable[GAME_COD4];
+    cod4.Active = ProbeInstalled(cod4.Path, "SOFTWARE\\Activision\\Call of Duty 4", "EXEStringM");
+
+    for (int g = 0; g < MAX_GAMES; ++g)
+        CopyText(GameTable[g].ServerListFile, kDefaults[g].serverListFile);
+
+    RegisterUrlProtocols(g_szExeFolder);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Fixed-size text fields: always zero-terminated, longer input cut to size - 1.
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+inline void CopyText(char* dest, size_t capacity, std::string_view source)
+{
+    if (capacity == 0)
+        return;
+    size_t length = source.size() < capacity - 1 ? source.size() : capacity - 1;
+    std::memcpy(dest, source.data(), length);
+    dest[length] = '\0';
+}
+
+template <size_t N>
+inline void CopyText(char (&dest)[N], std::string_view source)
+{
+    CopyText(dest, N, source);
+}
+
+// Length of a text field that may lack its terminator (data from a file or the wire).
+template <size_t N>
+inline size_t BoundedLength(const char (&field)[N])
+{
+    const void* zero = std::memchr(field, 0, N);
+    return zero ? static_cast<size_t>(static_cast<const char*>(zero) - field) : N;
+}
+
+template <size_t N>
+inline std::string_view FieldText(const char (&field)[N])
+{
+    return std::string_view(field, BoundedLength(field));
+}

@@ -1,0 +1,157 @@
+#include "launch/DesktopIntegration.h"
+
+#include "core/GameTable.h"
+#include "core/Text.h"
+#include "launch/DesktopEntry.h"
+#include "platform/Folders.h"
+#include "storage/AtomicFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUrlEntryId = "valtorin-url.desktop";
+
+std::string AutostartEntryPath()
+{
+    return UserConfigFolder() + "/autostart/Valtorin.desktop";
+}
+
+// $XDG_DATA_HOME, or ~/.local/share when unset or relative.
+std::string UserDataHome()
+{
+    const char* env = std::getenv("XDG_DATA_HOME");
+    std::string base = (env && env[0] == '/') ? std::string(env)
+                                              : WithTrailingSlash(HomeFolder()) + ".local/share";
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return base;
+}
+
+// The entries always name "Valtorin", whatever the running file is called.
+std::string ExecutablePath(const char* exeFolder)
+{
+    return WithTrailingSlash(exeFolder ? exeFolder : "") + "Valtorin";
+}
+
+// The whole file, an empty text when it does not exist, nothing when it
+// exists but cannot be read (then it must not be replaced).
+std::optional<std::string> ReadExisting(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    std::string bytes;
+    char chunk[8192];
+    for (;;) {
+        ssize_t got = ::read(fd, chunk, sizeof(chunk));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// A symbolic link (dotfile managers keep mimeapps.list in a repository) is
+// followed, so the rename replaces its target rather than the link.
+std::string ResolvedPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+// Writes `content` unless the file already holds exactly that; these run at
+// every start, so an unchanged file is left alone.
+void WriteIfChanged(const std::string& path, const std::string& content)
+{
+    std::string target = ResolvedPath(path);
+    std::optional<std::string> existing = ReadExisting(target);
+    if (existing && *existing == content)
+        return;
+    WriteFileAtomically(target, content);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    return path.substr(0, path.rfind('/'));
+}
+
+} // namespace
+
+void RegisterAutostart(const char* exeFolder)
+{
+    std::optional<std::string> exec = QuotedExecArgument(ExecutablePath(exeFolder));
+    if (!exec)
+        return;
+    std::string content = "[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Valtorin\n"
+                          "Exec=" + *exec + " /tasktray\n"
+                          "Terminal=false\n"
+                          "X-GNOME-Autostart-enabled=true\n";
+    std::string path = AutostartEntryPath();
+    if (!CreateFolderWithParents(FolderOf(path)))
+        return;
+    WriteIfChanged(path, content);
+}
+
+void UnregisterAutostart()
+{
+    ::unlink(AutostartEntryPath().c_str());
+}
+
+void RegisterUrlProtocols(const char* exeFolder)
+{
+    std::optional<std::string> exec = QuotedExecArgument(ExecutablePath(exeFolder));
+    if (!exec)
+        return;
+
+    std::vector<std::string> mimeTypes;
+    for (const GAME_INFO& game : GameTable) {
+        std::string_view scheme = FieldText(game.ProtcolName);
+        if (IsSafeSchemeName(scheme))
+            mimeTypes.push_back("x-scheme-handler/" + std::string(scheme));
+    }
+    if (mimeTypes.empty())
+        return;
+
+    std::string mimeList;
+    for (const std::string& type : mimeTypes)
+        mimeList += type + ";";
+    std::string entry = "[Desktop Entry]\n"
+                        "Type=Application\n"
+                        "Name=Valtorin\n"
+                        "Exec=" + *exec + " %u\n"
+                        "Terminal=false\n"
+                        "NoDisplay=true\n"
+                        "MimeType=" + mimeList + "\n";
+
+    std::string applications = UserDataHome() + "/applications";
+    if (CreateFolderWithParents(applications))
+        WriteIfChanged(applications + "/" + kUrlEntryId, entry);
+
+    std::string config = UserConfigFolder();
+    if (!CreateFolderWithParents(config))
+        return;
+    std::string mimeApps = ResolvedPath(config + "/mimeapps.list");
+    std::optional<std::string> existing = ReadExisting(mimeApps);
+    if (!existing)
+        return;
+    std::string merged = MergeDefaultApplications(*existing, mimeTypes, kUrlEntryId);
+    if (merged != *existing)
+        WriteFileAtomically(mimeApps, merged);
+}

@@ -1,0 +1,45 @@
+#include "storage/Settings.h"
+
+#include "core/EventLog.h"
+#include "core/GameTable.h"
+#include "core/Text.h"
+
+#include <cstring>
+#include <type_traits>
+
+APP_SETTINGS AppSettings;
+int32_t ServerListSortAscending[SORT_COLUMNS];
+int32_t LastSortColumn = 7;
+char TreeViewVersion[20];
+
+static_assert(std::is_trivially_copyable_v<APP_SETTINGS>,
+              "the options dialog copies the record byte for byte");
+
+void SetDefaultSettings()
+{
+    LogMessage(LOG_MILESTONE, "Settings set to defaults.");
+    InitGameTable();
+
+    APP_SETTINGS& s = AppSettings;
+    std::memset(&s, 0, sizeof(s));
+    CopyText(s.OptionalExePath, "C:\\Program Files\\Teamspeak2_RC2\\TeamSpeak.exe");
+    CopyText(s.OptionalExeCmd,
+             "127.0.0.1?nickname=MyNick?loginname=MyLoginAccount?password=VHB?channel=Axis");
+    CopyText(s.OptionalExeWindowName, "TEAMSPEAK 2");
+    s.MinimizeEnable = 1;
+    s.ModKey = 1;
+    s.MinimizeKey = 'Z';
+    CopyText(s.WindowNames, "Enemy Territory|Wolfenstein|Quake4|F.E.A.R.|ETQW|Warsow");
+    s.Ping = 9999;
+    s.Transparancy = 100;
+    s.SocketTimeoutSeconds = 1;
+    s.BuddyListShow = 1;
+    s.MapPreviewShow = 1;
+    s.ServerRulesShow = 1;
+    s.PlayerListShow = 1;
+    s.BuddyNotifyEnable = 1;
+    s.BuddyListSortAscending = 1;
+    CopyText(s.BuddyNotifyWavFile, "notify.wav");
+    s.MaxScanThreads = 32;
+    s.ScanPause = 100;
+}

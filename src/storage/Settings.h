@@ -1,0 +1,83 @@
+#pragma once
+// The program's settings: one APP_SETTINGS record, the server list's sort
+// state and the filter tree's version text, stored together with the game
+// table in "config.xml" in the user data folder.
+//
+// Only the user-interface thread writes these values; workers read plain
+// numbers of them (MaxScanThreads, ScanPause, the socket time-out) while they run.
+#include <cstdint>
+
+struct APP_SETTINGS {
+    char OptionalExePath[260];        // program started when joining a server
+    char OptionalExeCmd[260];
+    char OptionalExeWindowName[260];
+    int32_t AutoStart;
+    int32_t ShortCountryNameEnable;
+    int32_t MinimizeEnable;
+    int32_t ModKey;                   // 1 Alt, 2 Ctrl, 4 Shift
+    char MinimizeKey;                 // an upper-case character
+    int32_t MinimizeOnLaunch;         // nothing sets or uses it
+    int32_t CloseOnExitServer;        // nothing sets or uses it
+    char WindowNames[260];            // titles the minimizer acts on, "|" or ";" separated
+    int32_t OptionalExeEnable;
+    int32_t RestoreDisplayMode;       // not stored
+
+    // Program-wide filter switches (filter tree item types 1, 2, 4, 8, 16, 64, 128);
+    // only their ticks change, nothing filters by them. Not stored.
+    int32_t FilterPunkbuster;
+    int32_t FilterOnlyPrivate;
+    int32_t FilterHideFull;
+    int32_t FilterHideEmpty;
+    int32_t FilterHideOffline;
+    int32_t FilterHideBots;
+    int32_t FilterNoPrivate;
+
+    int32_t Ping;                     // response-time limit in ms, 0 = none
+    int32_t NumMaxPlayers;
+    int32_t NumMinPlayers;
+    int8_t NumMaxPlayersActive;
+    int8_t NumMinPlayersActive;
+    int8_t Transparancy;              // main window opacity in percent
+    int32_t SocketTimeoutSeconds;     // 1..6
+    int32_t SocketTimeoutUseconds;    // milliseconds below one second, 0..1000
+    int32_t BuddyListShow;
+    int32_t MapPreviewShow;
+    int32_t ServerRulesShow;
+    int32_t PlayerListShow;
+    int32_t BuddyNotifyEnable;
+    int32_t BuddyListSortAscending;
+    int8_t BuddyListColumnSort;
+    int32_t FilterPing;
+    char BuddyNotifyWavFile[260];
+    int32_t LastGameView;             // GameIndex of the game shown last
+    int32_t mIRCEnable;
+    int32_t MaxScanThreads;
+    int32_t ScanPause;                // milliseconds, 0..1000
+};
+
+extern APP_SETTINGS AppSettings;
+
+inline constexpr int SORT_COLUMNS = 12;
+extern int32_t ServerListSortAscending[SORT_COLUMNS]; // all 0 at start
+extern int32_t LastSortColumn;                         // 7 (Players) at start
+
+// Version of the filter tree layout; filled by the filter tree, written only.
+extern char TreeViewVersion[20];
+
+// Sets the record and the game table to their defaults (the sort state and
+// the tree version are kept). Logs "Settings set to defaults.".
+void SetDefaultSettings();
+
+// Sets defaults, then overrides them from "config.xml". Returns 0 when the
+// file was read, 1 when it is missing, not well-formed or has no root
+// element (the defaults then stand). Also sets g_currentGame.
+int LoadSettings();
+
+// Writes "config.xml" from the record, the sort state, the tree version and
+// the game table, replacing the old file in one step. A file that cannot be
+// written keeps its old content and is not reported.
+void SaveSettings();
+
+// Called first by every SaveSettings (the filter tree saves its own state
+// there when it was built from its layout file). Null removes the hook.
+void SetFilterTreeSaveHook(void (*hook)());

@@ -1,0 +1,256 @@
+// LoadSettings: defaults first, then whatever "config.xml" holds. Missing,
+// odd or foreign content never fails the start: what cannot be read keeps its
+// default.
+#include "core/GameTable.h"
+#include "core/Paths.h"
+#include "core/Text.h"
+#include "storage/Settings.h"
+#include "storage/SettingsFormat.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <tinyxml2.h>
+#include <type_traits>
+#include <unistd.h>
+
+using tinyxml2::XMLElement;
+
+namespace {
+
+// Decimal text as atoi reads it: leading blanks, an optional sign, then digits
+// up to the first other character. False when there is no digit. Values
+// beyond 32 bits are held at the nearest limit.
+bool ParseDecimal(const char* text, int32_t* value)
+{
+    if (!text)
+        return false;
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    bool negative = (*p == '-');
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p)))
+        return false;
+    int64_t magnitude = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p)
+        magnitude = std::min<int64_t>(magnitude * 10 + (*p - '0'), int64_t{INT32_MAX} + 1);
+    int64_t signedValue = negative ? -magnitude : magnitude;
+    *value = static_cast<int32_t>(std::clamp<int64_t>(signedValue, INT32_MIN, INT32_MAX));
+    return true;
+}
+
+// A numeric attribute; false (and `value` untouched) when it is missing or holds no number.
+bool ReadAttribute(const XMLElement* element, const char* name, int32_t* value)
+{
+    return element && ParseDecimal(element->Attribute(name), value);
+}
+
+// An attribute of an optional element: `whenNoElement` when the element is
+// missing, 0 when only the attribute is missing or not a number.
+int32_t ElementAttribute(const XMLElement* element, const char* name, int32_t whenNoElement)
+{
+    if (!element)
+        return whenNoElement;
+    int32_t value = 0;
+    return ReadAttribute(element, name, &value) ? value : 0;
+}
+
+template <size_t N>
+void ReadTextAttribute(const XMLElement* element, const char* name, char (&field)[N])
+{
+    if (const char* text = element->Attribute(name))
+        CopyText(field, text);
+}
+
+// Name/value lists: from `first` on, the first sibling element whose "name" is
+// `key` supplies the "value" text; null when there is none or it has no value.
+const char* FindListValue(const XMLElement* first, const char* key)
+{
+    for (const XMLElement* entry = first; entry; entry = entry->NextSiblingElement()) {
+        const char* name = entry->Attribute("name");
+        if (name && std::strcmp(name, key) == 0)
+            return entry->Attribute("value");
+    }
+    return nullptr;
+}
+
+// A number key left unchanged when absent; a value without digits reads as 0.
+template <typename T>
+    requires std::is_integral_v<T>
+void ReadListValue(const XMLElement* first, const char* key, T& field)
+{
+    if (const char* text = FindListValue(first, key)) {
+        int32_t value = 0;
+        ParseDecimal(text, &value);
+        field = static_cast<T>(value);
+    }
+}
+
+// A text key is emptied first, so an absent key leaves it empty.
+template <size_t N>
+void ReadListValue(const XMLElement* first, const char* key, char (&field)[N])
+{
+    const char* text = FindListValue(first, key);
+    CopyText(field, text ? text : "");
+}
+
+template <size_t N>
+void ReadSettingsList(const XMLElement* root, const char* list, const SettingsKey (&keys)[N])
+{
+    const XMLElement* parent = root->FirstChildElement(list);
+    if (!parent)
+        return;
+    const XMLElement* first = parent->FirstChildElement();
+    for (const SettingsKey& key : keys)
+        std::visit([&](auto member) { ReadListValue(first, key.name, AppSettings.*member); },
+                   key.field);
+}
+
+// Games are matched by position: the j-th element under "Games" is game j.
+void ReadGames(const XMLElement* root)
+{
+    const XMLElement* games = root->FirstChildElement("Games");
+    const XMLElement* game = games ? games->FirstChildElement() : nullptr;
+    for (int j = 0; game && j < MAX_GAMES; ++j, game = game->NextSiblingElement()) {
+        const XMLElement* first = game->FirstChildElement();
+        if (!first)
+            break;
+        for (const GameDataKey& key : kGameDataKeys) {
+            if (key.readBack)
+                std::visit([&](auto member) { ReadListValue(first, key.name, GameTable[j].*member); },
+                           key.field);
+        }
+    }
+}
+
+void ReadSort(const XMLElement* root)
+{
+    const XMLElement* sort = root->FirstChildElement("Sort");
+    if (!sort)
+        return;
+    const XMLElement* list = sort->FirstChildElement("SortServerList");
+    for (int i = 0; list && i < SORT_COLUMNS; ++i, list = list->NextSiblingElement()) {
+        if (const XMLElement* first = list->FirstChildElement())
+            ReadListValue(first, SORT_ASCENDING_KEY, ServerListSortAscending[i]);
+    }
+    ReadListValue(sort->FirstChildElement(), LAST_SORT_COLUMN_KEY, LastSortColumn);
+}
+
+void ReadSingleElements(const XMLElement* root)
+{
+    APP_SETTINGS& s = AppSettings;
+
+    const XMLElement* e = root->FirstChildElement("BuddyList");
+    s.BuddyListShow = ElementAttribute(e, "show", 1) != 0;
+    s.BuddyListSortAscending = ElementAttribute(e, "SortAscending", 1) != 0;
+    s.BuddyListColumnSort = static_cast<int8_t>(ElementAttribute(e, "ColumnSort", 0));
+
+    s.MapPreviewShow = ElementAttribute(root->FirstChildElement("MapPreview"), "show", 1);
+    s.mIRCEnable = ElementAttribute(root->FirstChildElement("mIRC"), "enable", 0);
+    s.ShortCountryNameEnable =
+        ElementAttribute(root->FirstChildElement("ShortCountryName"), "enable", 0);
+    s.ServerRulesShow = ElementAttribute(root->FirstChildElement("ServerRules"), "show", 1);
+    s.PlayerListShow = ElementAttribute(root->FirstChildElement("PlayerList"), "show", 1);
+
+    if ((e = root->FirstChildElement("Minimize"))) {
+        ReadAttribute(e, "enable", &s.MinimizeEnable);
+        int32_t key = 0;
+        if (ReadAttribute(e, "Key", &key))
+            s.MinimizeKey = static_cast<char>(key & 0xFF);
+        ReadAttribute(e, "ModKey", &s.ModKey);
+        ReadTextAttribute(e, "WindowNames", s.WindowNames);
+    }
+
+    e = root->FirstChildElement("BuddyNotify");
+    s.BuddyNotifyEnable = ElementAttribute(e, "enable", 1);
+    if (e)
+        ReadTextAttribute(e, "wav_file", s.BuddyNotifyWavFile);
+
+    int32_t index = ElementAttribute(root->FirstChildElement("LastGameView"), "index", 0);
+    if (index < 0 || index >= MAX_GAMES)
+        index = 0;
+    s.LastGameView = index;
+    g_currentGame = static_cast<GameIndex>(index);
+
+    s.AutoStart = ElementAttribute(root->FirstChildElement("AutoStart"), "enable", 0);
+
+    if ((e = root->FirstChildElement("OptionalEXEsettings"))) {
+        ReadAttribute(e, "enable", &s.OptionalExeEnable);
+        ReadTextAttribute(e, "path", s.OptionalExePath);
+        ReadTextAttribute(e, "cmd", s.OptionalExeCmd);
+        ReadTextAttribute(e, "WindowName", s.OptionalExeWindowName);
+    }
+
+    e = root->FirstChildElement("SocketTimeout");
+    s.SocketTimeoutSeconds = ElementAttribute(e, "seconds", 1);
+    s.SocketTimeoutUseconds = ElementAttribute(e, "useconds", 0);
+}
+
+void BringIntoRange()
+{
+    APP_SETTINGS& s = AppSettings;
+    s.SocketTimeoutSeconds =
+        std::clamp(s.SocketTimeoutSeconds, MIN_SOCKET_TIMEOUT_SECONDS, MAX_SOCKET_TIMEOUT_SECONDS);
+    // A negative part would make the whole wait negative, which poll() takes as "forever".
+    s.SocketTimeoutUseconds = std::clamp(s.SocketTimeoutUseconds, 0, MAX_SOCKET_TIMEOUT_MS);
+    if (s.Ping == 0)
+        s.Ping = NO_PING_LIMIT;
+    s.ScanPause = std::clamp(s.ScanPause, 0, MAX_SCAN_PAUSE_MS);
+}
+
+// The whole file, or false when it is missing or not a regular file.
+bool ReadSettingsFile(const std::string& path, std::string* bytes)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buffer[65536];
+    while (ok) {
+        ssize_t got = ::read(fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = (got == 0);
+            break;
+        }
+        bytes->append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+int LoadSettings()
+{
+    std::memset(&AppSettings, 0, sizeof(AppSettings));
+    SetDefaultSettings();
+    InitGameTable();
+
+    std::string bytes;
+    if (!ReadSettingsFile(UserDataPath(SETTINGS_FILE_NAME), &bytes))
+        return 1;
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS)
+        return 1;
+
+    const XMLElement* root = doc.FirstChildElement();
+    if (!root)
+        return 1;
+
+    ReadSingleElements(root);
+    ReadSettingsList(root, "Filters", kFilterKeys);
+    ReadSettingsList(root, "Options", kOptionKeys);
+    ReadSort(root);
+    ReadGames(root);
+    BringIntoRange();
+    return 0;
+}
