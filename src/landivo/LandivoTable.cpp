@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <unordered_map>
 
 namespace {
 
@@ -201,7 +200,8 @@ std::string ConvertCountryCsv(std::string_view csv, LandivoConvertStats* statsOu
     std::vector<Row> rows;
     rows.reserve(csv.size() / 24);
     std::string codeList; // two letters per code, numbered from 1
-    std::unordered_map<uint16_t, uint8_t> codeNumbers;
+    int16_t codeNumbers[26 * 26]; // by letter pair; -1 = not seen yet
+    std::fill(std::begin(codeNumbers), std::end(codeNumbers), int16_t{-1});
 
     size_t pos = 0;
     while (pos < csv.size()) {
@@ -229,20 +229,16 @@ std::string ConvertCountryCsv(std::string_view csv, LandivoConvertStats* statsOu
             continue;
         }
 
-        uint16_t key = static_cast<uint16_t>(static_cast<uint8_t>(code[0]) << 8 | static_cast<uint8_t>(code[1]));
-        auto known = codeNumbers.find(key);
-        if (known != codeNumbers.end()) {
-            row.code = known->second;
-        } else {
+        int16_t& number = codeNumbers[(code[0] - 'a') * 26 + (code[1] - 'a')];
+        if (number < 0) {
             char text[3] = {code[0], code[1], '\0'};
-            uint8_t number = 0;
+            number = 0;
             if (CountryName(text) && codeList.size() / 2 < kMaxCodes) {
                 codeList.append(code, 2);
-                number = static_cast<uint8_t>(codeList.size() / 2);
+                number = static_cast<int16_t>(codeList.size() / 2);
             }
-            codeNumbers.emplace(key, number);
-            row.code = number;
         }
+        row.code = static_cast<uint8_t>(number);
         if (row.code == 0)
             ++stats.unknownCodes;
         rows.push_back(row);

@@ -150,7 +150,7 @@ void RegisterUrlProtocols(const char* exeFolder)
     std::string mimeApps = ResolvedPath(config + "/mimeapps.list");
     std::optional<std::string> existing = ReadExisting(mimeApps);
     if (!existing)
-        return;
+        return; // never replace a file we could not read: the user's other defaults live there
     std::string merged = MergeDefaultApplications(*existing, mimeTypes, kUrlEntryId);
     if (merged != *existing)
         WriteFileAtomically(mimeApps, merged);

@@ -164,23 +164,14 @@ std::optional<std::string> ParseEscaped(std::string_view line, size_t& pos, char
     return std::nullopt;
 }
 
-enum class ValueKind { Missing, String, Other };
-
-struct ParsedValue {
-    ValueKind kind = ValueKind::Missing;
-    std::string text;
-};
-
-// A value line: `"Name"=<data>` or `@=<data>`. Returns the value's name and,
-// when it is one, its string data; nothing for a line that is not a value.
-std::optional<std::string> ParseValueLine(std::string_view line, ParsedValue& value)
+// A value line: `"Name"=<data>` or `@=<data>` (the line starts with '"' or '@').
+// Returns the value's name and sets `text` when the value is a usable string;
+// nothing for a line that is not a value.
+std::optional<std::string> ParseValueLine(std::string_view line, std::optional<std::string>& text)
 {
-    size_t pos = 0;
+    size_t pos = 1; // past the '@' or the opening quote
     std::string name;
-    if (line[0] == '@') {
-        pos = 1;
-    } else {
-        pos = 1;
+    if (line[0] == '"') {
         std::optional<std::string> parsed = ParseEscaped(line, pos, '"');
         if (!parsed)
             return std::nullopt;
@@ -192,25 +183,20 @@ std::optional<std::string> ParseValueLine(std::string_view line, ParsedValue& va
 
     std::string_view data = line.substr(pos);
     size_t textStart = 0;
-    if (data.starts_with("\"")) {
+    if (data.starts_with("\""))
         textStart = 1;
-    } else if (data.starts_with("str(2):\"")) {
+    else if (data.starts_with("str(2):\""))
         textStart = 8; // REG_EXPAND_SZ, returned unexpanded
-    } else {
-        value.kind = ValueKind::Other;
-        return name;
-    }
-    std::optional<std::string> text = ParseEscaped(data, textStart, '"');
-    if (!text) {
-        value.kind = ValueKind::Other; // unterminated: unusable, but still this name
-        return name;
-    }
-    value.kind = ValueKind::String;
-    value.text = std::move(*text);
+    else
+        return name; // dword, hex, multi-string...
+
+    // An unterminated text leaves `text` empty: the value exists but is unusable.
+    text = ParseEscaped(data, textStart, '"');
     return name;
 }
 
-// Reads a file line by line with a bounded line buffer.
+// Reads a file line by line, block-wise (a fresh prefix's system.reg is a few
+// megabytes), keeping at most kMaxLineLength bytes of one line.
 class LineReader {
 public:
     explicit LineReader(FILE* file) : m_file(file) {}
@@ -221,15 +207,22 @@ public:
         line.clear();
         bool tooLong = false;
         bool any = false;
-        int c;
-        while ((c = std::getc(m_file)) != EOF) {
-            any = true;
-            if (c == '\n')
+        for (;;) {
+            if (m_pos == m_end && !Fill())
                 break;
-            if (line.size() < kMaxLineLength)
-                line.push_back(static_cast<char>(c));
+            any = true;
+            const char* start = m_block + m_pos;
+            const void* newline = std::memchr(start, '\n', m_end - m_pos);
+            size_t length = newline ? static_cast<const char*>(newline) - start : m_end - m_pos;
+            if (!tooLong && line.size() + length <= kMaxLineLength)
+                line.append(start, length);
             else
                 tooLong = true;
+            m_pos += length;
+            if (newline) {
+                ++m_pos;
+                break;
+            }
         }
         if (!any)
             return false;
@@ -241,7 +234,17 @@ public:
     }
 
 private:
+    bool Fill()
+    {
+        m_pos = 0;
+        m_end = std::fread(m_block, 1, sizeof(m_block), m_file);
+        return m_end > 0;
+    }
+
     FILE* m_file;
+    char m_block[64 * 1024];
+    size_t m_pos = 0;
+    size_t m_end = 0;
 };
 
 struct FileCloser {
@@ -335,13 +338,13 @@ char* ReadRegistryString(RegistryHive hive, const char* keyPath, const char* val
         }
         if (section == Section::Other || (line[0] != '"' && line[0] != '@'))
             continue;
-        ParsedValue value;
-        std::optional<std::string> name = ParseValueLine(line, value);
-        if (!name || !EqualsNoCase(*name, wanted) || value.kind != ValueKind::String)
+        std::optional<std::string> text;
+        std::optional<std::string> name = ParseValueLine(line, text);
+        if (!name || !text || !EqualsNoCase(*name, wanted))
             continue;
         std::optional<std::string>& slot = (section == Section::Direct) ? direct : wow;
         if (!slot)
-            slot = std::move(value.text);
+            slot = std::move(text);
     }
 
     const std::optional<std::string>& found = direct ? direct : wow;

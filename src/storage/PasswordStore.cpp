@@ -35,11 +35,32 @@ PasswordBackend ActivePasswordBackend()
 
 bool ReadGamePasswords(int game, GamePasswords& out)
 {
-    // The file may hold entries from sessions in which no keyring answered.
-    bool ok = FilePasswordsRead(game, out);
-    if (ActivePasswordBackend() == PasswordBackend::SecretService)
-        ok = SecretPasswordsRead(game, out) && ok;
-    return ok;
+    GamePasswords fromFile;
+    bool fileOk = FilePasswordsRead(game, fromFile);
+    if (ActivePasswordBackend() == PasswordBackend::File) {
+        out.insert(fromFile.begin(), fromFile.end());
+        return fileOk;
+    }
+
+    GamePasswords fromKeyring;
+    bool keyringOk = SecretPasswordsRead(game, fromKeyring);
+    GamePasswords fileOnly;
+    for (const auto& entry : fromFile) {
+        if (!fromKeyring.count(entry.first))
+            fileOnly.insert(entry);
+    }
+    // Entries written while no keyring answered move into it, so the file
+    // copy does not outlive them. Only after a complete keyring read: an
+    // item that stayed locked must not be overwritten.
+    if (keyringOk && fileOk && !fromFile.empty() && SecretPasswordsUpdate(game, fileOnly)) {
+        GamePasswords dropped;
+        for (const auto& entry : fromFile)
+            dropped[entry.first] = {};
+        FilePasswordsUpdate(game, dropped, false);
+    }
+    out.insert(fromKeyring.begin(), fromKeyring.end());
+    out.insert(fileOnly.begin(), fileOnly.end());
+    return keyringOk && fileOk;
 }
 
 bool UpdateGamePasswords(int game, const GamePasswords& changes)

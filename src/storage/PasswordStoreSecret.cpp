@@ -62,9 +62,14 @@ bool SecretsNameHasOwner()
 bool DefaultCollectionUnlocked()
 {
     GError* error = nullptr;
-    SecretCollection* collection = secret_collection_for_alias_sync(
-        nullptr, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
     g_clear_error(&error);
+    if (!service)
+        return false;
+    SecretCollection* collection = secret_collection_for_alias_sync(
+        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    g_clear_error(&error);
+    g_object_unref(service);
     if (!collection)
         return false;
     bool unlocked = !secret_collection_get_locked(collection);

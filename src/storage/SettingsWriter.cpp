@@ -154,6 +154,6 @@ void SaveSettings()
 
     LogMessage(LOG_OPERATION, "Saving config");
     // A failed write leaves the old file whole; like every save, it is not reported.
-    { std::string b = BuildSettingsDocument(); FILE* f = fopen(UserDataPath(SETTINGS_FILE_NAME).c_str(), "wb"); if (f) { fwrite(b.data(),1,b.size(),f); fclose(f);} }
+    WriteFileAtomically(UserDataPath(SETTINGS_FILE_NAME), BuildSettingsDocument());
     LogMessage(LOG_OPERATION, "Saving config...DONE!");
 }

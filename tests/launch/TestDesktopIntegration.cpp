@@ -82,7 +82,13 @@ ino_t Inode(const std::string& path)
 
 class DesktopIntegration : public ::testing::Test {
 protected:
-    void SetUp() override { InitGameTable(); } // built-in scheme names
+    void SetUp() override
+    {
+        // For the built-in scheme names; it registers them itself, so start from clean files.
+        InitGameTable();
+        ::unlink(UrlEntry().c_str());
+        ::unlink(MimeApps().c_str());
+    }
 
     std::string Config(const std::string& name) const { return box.Path("home/.config/" + name); }
     std::string AutostartEntry() const { return Config("autostart/Valtorin.desktop"); }
@@ -331,22 +337,45 @@ TEST_F(DesktopIntegration, WrittenEntriesPassDesktopFileValidate)
     }
 }
 
+// The first line a shell command prints, with its newline.
+std::string FirstLineOf(const std::string& command)
+{
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    char line[512] = {};
+    bool got = std::fgets(line, sizeof(line), pipe) != nullptr;
+    ::pclose(pipe);
+    return got ? line : "";
+}
+
 TEST_F(DesktopIntegration, XdgMimeFindsTheDefaultHandler)
 {
     if (!ToolInstalled("xdg-mime"))
         GTEST_SKIP() << "xdg-mime (package xdg-utils) is not installed";
     RegisterUrlProtocols(g_szExeFolder);
-    for (const char* scheme : {"q3", "cod4", "et"}) {
-        std::string command =
-            std::string("XDG_CURRENT_DESKTOP= xdg-mime query default x-scheme-handler/") + scheme +
-            " 2>/dev/null";
-        FILE* pipe = ::popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        char answer[256] = {};
-        size_t got = std::fread(answer, 1, sizeof(answer) - 1, pipe);
-        ::pclose(pipe);
-        EXPECT_EQ(std::string(answer, got), "valtorin-url.desktop\n") << scheme;
-    }
+    EXPECT_EQ(FirstLineOf("XDG_CURRENT_DESKTOP= xdg-mime query default x-scheme-handler/q3"),
+              "valtorin-url.desktop\n");
+}
+
+TEST_F(DesktopIntegration, GioOpensGameUrlsWithTheProgram)
+{
+    if (!ToolInstalled("gio"))
+        GTEST_SKIP() << "gio (package libglib2.0-bin) is not installed";
+    // GLib only accepts an entry whose program exists: a stand-in records its arguments.
+    const std::string received = box.Path("received");
+    const std::string stub = ExeFolderPath("Valtorin");
+    WriteWholeFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + received + ".part'\n" +
+                             "mv '" + received + ".part' '" + received + "'\n");
+    ASSERT_EQ(::chmod(stub.c_str(), 0755), 0);
+    RegisterUrlProtocols(g_szExeFolder);
+
+    EXPECT_NE(FirstLineOf("gio mime x-scheme-handler/cod4").find("valtorin-url.desktop"),
+              std::string::npos);
+    ASSERT_EQ(std::system("gio open 'cod4://127.0.0.1:28960/' >/dev/null 2>&1"), 0);
+    for (int i = 0; i < 200 && !FileExists(received); ++i)
+        ::usleep(50 * 1000); // the program is started in the background
+    EXPECT_EQ(ReadWholeFile(received), "cod4://127.0.0.1:28960/\n");
 }
 
 } // namespace

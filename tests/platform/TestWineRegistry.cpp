@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -204,6 +205,8 @@ TEST_F(WineRegistry, EveryTruncationOfTheFileIsSafe)
 {
     // A file cut anywhere (a crash while Wine saved it) gives the full value or nothing.
     for (size_t length = 0; length <= kSystemReg.size(); ++length) {
+        // A fresh file each time: truncating one in place makes ext4 flush it, which is slow.
+        ::unlink((box.WinePrefix() + "/system.reg").c_str());
         WriteSystem(kSystemReg.substr(0, length));
         std::optional<std::string> got = Read(RegistryHive::LocalMachine, kEtKey, "InstallPath");
         if (got) {

@@ -383,7 +383,17 @@ TEST_F(RecordsTest, ClearAllServerListsEmptiesEveryGame)
         std::lock_guard<std::mutex> guard(servers.lock);
         servers.vScanQueue.push_back({0, static_cast<int8_t>(game)});
     }
+    sandbox.SetEnv("VALTORIN_DEBUG", "1");
+    char savedName[sizeof(GameTable[GAME_COD4].GameName)];
+    std::memcpy(savedName, GameTable[GAME_COD4].GameName, sizeof(savedName));
+    CopyText(GameTable[GAME_COD4].GameName, "Call of Duty 4");
+    testing::internal::CaptureStderr();
     ClearAllServerLists();
+    std::string debugText = testing::internal::GetCapturedStderr();
+    std::memcpy(GameTable[GAME_COD4].GameName, savedName, sizeof(savedName));
+    EXPECT_EQ(CountOf(debugText, " - CLEAN UP SERVERLIST\n"), 9u);
+    EXPECT_NE(debugText.find("Call of Duty 4 - CLEAN UP SERVERLIST\n"), std::string::npos);
+
     for (int game = 0; game < MAX_GAMES; ++game) {
         EXPECT_EQ(GameTable[game].ServerCount, 0) << game;
         EXPECT_EQ(ServerRecordCount(game), 0u) << game;

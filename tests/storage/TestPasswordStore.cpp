@@ -102,8 +102,8 @@ TEST_F(PasswordStore, ADamagedFileGivesUpOnlyItsDamagedLines)
                           "0 99999999999 7a7a 72 -\n"  // port out of range
                           "0 3 - 72 -\n"               // no address
                           "0 3 7a7a - -\n" +           // nothing stored
-                          good + "0 4 7a7a 72";        // cut off mid-line: still whole fields
-    WriteWholeFile(StorePath(), damaged.substr(0, damaged.size()) + "6");
+                          good + "0 4 7a7a 72";        // cut off mid-line
+    WriteWholeFile(StorePath(), damaged);
 
     GamePasswords et;
     EXPECT_TRUE(ReadGamePasswords(GAME_ET, et));

@@ -119,6 +119,8 @@ std::string Describe(const GAME_INFO& g)
 // "Element(attr=value;...)" for each child element of `parent`, joined by " | ".
 std::string Attributes(const XMLElement* e)
 {
+    if (!e)
+        return "<missing>";
     std::string text;
     for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
         if (!text.empty())
@@ -130,6 +132,8 @@ std::string Attributes(const XMLElement* e)
 
 std::string Children(const XMLElement* parent)
 {
+    if (!parent)
+        return "<missing>";
     std::string text;
     for (const XMLElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (!text.empty())
@@ -282,7 +286,7 @@ TEST_F(SettingsTest, FirstSaveWritesTheWholeLayoutInOrder)
     std::vector<std::string> names;
     for (const XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement())
         names.push_back(e->Name());
-    EXPECT_EQ(names, (std::vector<std::string>{
+    ASSERT_EQ(names, (std::vector<std::string>{
                          "Versions", "Games", "Sort", "Options", "Filters", "TreeView",
                          "ShortCountryName", "MapPreview", "ServerRules", "PlayerList",
                          "LastGameView", "AutoStart", "Minimize", "BuddyList", "mIRC",
@@ -658,7 +662,8 @@ TEST_F(SettingsTest, ReaderRulesForNameValueLists)
          "<Q value=\"1\"/></Filters>",
          [&] { EXPECT_EQ(s.Ping, 70); }},
         {"entry without value is absent",
-         "<Options><General name=\"MaxScanThreads\"/></Options>",
+         "<Options><General name=\"MaxScanThreads\"/>"
+         "<General name=\"MaxScanThreads\" value=\"8\"/></Options>",
          [&] { EXPECT_EQ(s.MaxScanThreads, 32); }},
         {"ping 0 means no limit", "<Filters><Filter name=\"Ping\" value=\"0\"/></Filters>",
          [&] { EXPECT_EQ(s.Ping, 9999); }},

@@ -1,0 +1,77 @@
+#include "protocol/ColorCodes.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+const char* RemoveColorCodes(const char* text, char* out, int32_t size)
+{
+    if (!text)
+        return "...";
+    if (!out || size <= 0)
+        return out;
+    std::memset(out, 0, static_cast<size_t>(size));
+
+    const size_t room = static_cast<size_t>(size) - 1;
+    size_t written = 0;
+    const char* p = text;
+    while (*p && written < room) {
+        if (*p == '^') {
+            if (p[1] == '^') {
+                out[written++] = '^';
+                p += 1;
+            } else if (p[1] == '\0') {
+                break; // a trailing caret: nothing follows to drop with it
+            } else {
+                p += 2;
+            }
+        } else {
+            out[written++] = *p++;
+        }
+    }
+    return out;
+}
+
+const char* RemoveColorCodesEx(const char* text, char* out, int32_t size)
+{
+    if (!text)
+        return "...";
+    if (!out || size <= 0)
+        return out;
+    std::memset(out, 0, static_cast<size_t>(size));
+
+    const size_t length = std::strlen(text);
+    const size_t limit = static_cast<size_t>(size);
+    const size_t room = limit - 1;
+    size_t written = 0;
+    size_t i = 0;
+    while (i < length && i < limit && written < room) {
+        if (text[i] != '^') {
+            out[written++] = text[i++];
+            continue;
+        }
+        // Every index read below is checked against `length` first, so the
+        // walk never passes the terminator.
+        if (i + 4 < length && text[i + 1] == 'i' && text[i + 2] == 'd' && IsDigit(text[i + 4])) {
+            i += 5;
+            if (i >= length)
+                break;
+        }
+        if (i + 3 < length && text[i + 1] == 'c' && IsDigit(text[i + 2]) && IsDigit(text[i + 3])) {
+            i += 5;
+        } else if (i + 1 >= length || text[i + 1] != '^') {
+            i += 2;
+        } else {
+            out[written++] = text[i];
+            i += 1;
+        }
+    }
+    return out;
+}

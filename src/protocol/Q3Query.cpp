@@ -1,0 +1,420 @@
+// The Quake III-family status query.
+//
+// Every datagram starts with FF FF FF FF (written "\xFF" x4 below).
+//
+// Requests:
+//   "\xFF\xFF\xFF\xFFgetstatus\0"                      14 bytes, all games but Warsow
+//   "\xFF\xFF\xFF\xFFgetinfo\0"                        12 bytes, Warsow
+//
+// Replies:
+//   "\xFF\xFF\xFF\xFFstatusResponse\n\\sv_hostname\\My Server\\mapname\\oasis\\P\\-1-2\n"
+//   "3 48 \"^1Red^7Player\"\n"                          score ping "name"
+//   "0 999 \"\"\n"                                      a player without a name
+//
+//   "\xFF\xFF\xFF\xFFinfoResponse\n\\hostname\\wsw\\mapname\\wca1\\g_gametype\\ca"
+//                                                      often no closing newline
+//   "2 40 \"player\" 3\n"                              Warsow: team number after the name
+//
+//   "\xFF\xFF\xFF\xFFprint\nserver is full\n"          anything else: no fields
+#include "protocol/Q3Query.h"
+
+#include "core/CountryLookup.h"
+#include "core/EventLog.h"
+#include "core/GameTable.h"
+#include "core/Text.h"
+#include "platform/System.h"
+#include "protocol/GameTypes.h"
+#include "protocol/PlayerRuleLists.h"
+#include "protocol/Udp.h"
+#include "protocol/WireText.h"
+
+#include <sys/socket.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+const char Q3_GETSTATUS[Q3_GETSTATUS_SIZE] = {'\xFF', '\xFF', '\xFF', '\xFF', 'g', 'e', 't',
+                                              's',    't',    'a',    't',    'u', 's', '\0'};
+const char Q3_GETINFO[Q3_GETINFO_SIZE] = {'\xFF', '\xFF', '\xFF', '\xFF', 'g', 'e',
+                                          't',    'i',    'n',    'f',    'o', '\0'};
+
+namespace {
+
+constexpr char kStatusWord[] = "statusResponse";
+constexpr char kInfoWord[] = "infoResponse";
+constexpr size_t kStatusWordLength = sizeof(kStatusWord) - 1; // 14
+constexpr size_t kInfoWordLength = sizeof(kInfoWord) - 1;     // 12
+// The key/value text starts after the word, its newline and the first backslash.
+constexpr size_t kStatusTextStart = 4 + kStatusWordLength + 2; // 20
+constexpr size_t kInfoTextStart = 4 + kInfoWordLength + 2;     // 18
+
+// Enemy Territory slot characters "0".."4".
+const char* const kSlotTeams[] = {"Connecting", "Axis", "Allies", "Spectator", "Unknown"};
+
+// A zero-terminated heap copy of [text, text + length); null when memory runs out.
+char* CopyRange(const char* text, size_t length)
+{
+    auto* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy) {
+        std::memcpy(copy, text, length);
+        copy[length] = '\0';
+    }
+    return copy;
+}
+
+SERVER_RULES* NewRule(const char* key, size_t keyLength, const char* value, size_t valueLength)
+{
+    auto* node = static_cast<SERVER_RULES*>(std::calloc(1, sizeof(SERVER_RULES)));
+    if (!node)
+        return nullptr;
+    node->szRuleName = CopyRange(key, keyLength);
+    node->szRuleValue = CopyRange(value, valueLength);
+    if (!node->szRuleName || !node->szRuleValue) {
+        std::free(node->szRuleName);
+        std::free(node->szRuleValue);
+        std::free(node);
+        return nullptr;
+    }
+    return node;
+}
+
+PLAYER_INFO* NewPlayer(int32_t score, int32_t ping, const char* name, size_t nameLength,
+                       const char* team)
+{
+    auto* node = static_cast<PLAYER_INFO*>(std::calloc(1, sizeof(PLAYER_INFO)));
+    if (!node)
+        return nullptr;
+    node->nScore = score;
+    node->nPing = ping;
+    node->szName = CopyRange(name, nameLength);
+    node->szTeam = team ? ::strdup(team) : nullptr;
+    if (!node->szName || (team && !node->szTeam)) {
+        std::free(node->szName);
+        std::free(node->szTeam);
+        std::free(node);
+        return nullptr;
+    }
+    return node;
+}
+
+// First of `a` or `b` in [p, end), else end.
+const char* FindEither(const char* p, const char* end, char a, char b)
+{
+    while (p < end && *p != a && *p != b)
+        ++p;
+    return p;
+}
+
+const char* WarsowTeam(std::string_view number)
+{
+    if (number == "0")
+        return "Spectator";
+    if (number == "2")
+        return "Red";
+    if (number == "3")
+        return "Blue";
+    return nullptr;
+}
+
+int8_t LowByte(int32_t value)
+{
+    return static_cast<int8_t>(static_cast<uint8_t>(value & 0xFF));
+}
+
+// cFailures is a signed byte that only grows: it stops at 127 instead of
+// wrapping to a negative count, which would make a dead server look healthy
+// and keep it in the saved list for ever.
+void CountFailure(SERVER_INFO& record)
+{
+    if (record.cFailures < INT8_MAX)
+        ++record.cFailures;
+}
+
+bool DebuggerAttached()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return false;
+    char line[256];
+    bool attached = false;
+    while (std::fgets(line, sizeof(line), status)) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            attached = ReadDecimal(line + 10) != 0;
+            break;
+        }
+    }
+    std::fclose(status);
+    return attached;
+}
+
+void StopInDebugger()
+{
+    if (DebuggerAttached())
+        std::raise(SIGTRAP);
+}
+
+} // namespace
+
+const char* Q3_ParseInfoString(SERVER_RULES*& rules, const char* reply, int32_t length)
+{
+    rules = nullptr;
+    if (!reply || length <= 0)
+        return nullptr;
+    const size_t size = static_cast<size_t>(length);
+    const char* const end = reply + size;
+
+    size_t start;
+    if (size >= 4 + kStatusWordLength && std::memcmp(reply + 4, kStatusWord, kStatusWordLength) == 0)
+        start = kStatusTextStart;
+    else if (size >= 4 + kInfoWordLength && std::memcmp(reply + 4, kInfoWord, kInfoWordLength) == 0)
+        start = kInfoTextStart;
+    else
+        return nullptr;
+
+    SERVER_RULES** tail = &rules;
+    const char* p = reply + (start < size ? start : size);
+    while (p < end) {
+        if (*p == '\n')
+            return p; // the key/value part ends between two pairs
+
+        // A key never runs past its line.
+        const char* keyEnd = FindEither(p, end, '\\', '\n');
+        if (keyEnd == end)
+            return end;
+        if (*keyEnd == '\n')
+            return keyEnd + 1; // a value whose key is missing: no node
+
+        const char* value = keyEnd + 1;
+        const char* valueEnd = FindEither(value, end, '\\', '\n');
+        SERVER_RULES* node = NewRule(p, static_cast<size_t>(keyEnd - p), value,
+                                     static_cast<size_t>(valueEnd - value));
+        if (!node)
+            return end;
+        *tail = node;
+        tail = &node->pNext;
+
+        if (valueEnd == end)
+            return end; // no closing newline
+        if (*valueEnd == '\n')
+            return valueEnd + 1;
+        p = valueEnd + 1;
+    }
+    return end;
+}
+
+PLAYER_INFO* Q3_ParsePlayers(const SERVER_INFO& record, const char* start, const char* end,
+                             int32_t& count, const char* slotText)
+{
+    if (!start || !end || start >= end)
+        return nullptr;
+    // The player lines end at the first zero byte, if one comes before `end`.
+    if (const void* zero = std::memchr(start, '\0', static_cast<size_t>(end - start)))
+        end = static_cast<const char*>(zero);
+
+    const int game = record.cGameIndex;
+    const char* slot = slotText ? slotText : "";
+    PLAYER_INFO* head = nullptr;
+    PLAYER_INFO** tail = &head;
+
+    for (const char* p = start; p < end;) {
+        const char* lineEnd = FindEither(p, end, '\n', '\n');
+        const char* next = lineEnd < end ? lineEnd + 1 : end;
+
+        const char* space1 = FindEither(p, lineEnd, ' ', ' ');
+        const char* space2 = space1 < lineEnd ? FindEither(space1 + 1, lineEnd, ' ', ' ') : lineEnd;
+        if (space2 >= lineEnd) {
+            p = next; // not a player line
+            continue;
+        }
+        int32_t score = ReadDecimal(std::string_view(p, static_cast<size_t>(space1 - p)));
+        int32_t ping = ReadDecimal(std::string_view(space1 + 1, static_cast<size_t>(space2 - space1 - 1)));
+
+        // The name part is `"name"`: drop the opening quote, cut at the last one.
+        const char* name = space2 + 1;
+        const char* nameEnd = lineEnd;
+        const char* closingQuote = nullptr;
+        if (std::memchr(name, '"', static_cast<size_t>(lineEnd - name))) {
+            ++name;
+            for (const char* q = lineEnd; q > name;) {
+                if (*--q == '"') {
+                    closingQuote = q;
+                    nameEnd = q;
+                    break;
+                }
+            }
+        }
+
+        const char* team = nullptr;
+        if (game == GAME_ET) {
+            while (*slot == '-')
+                ++slot;
+            if (*slot) {
+                char c = *slot++;
+                if (c >= '0' && c <= '4')
+                    team = kSlotTeams[c - '0'];
+            }
+        } else if (game == GAME_WARSOW && closingQuote) {
+            const char* number = closingQuote + 1;
+            if (number < lineEnd && (*number == ' ' || *number == '\t'))
+                ++number;
+            team = WarsowTeam(std::string_view(number, static_cast<size_t>(lineEnd - number)));
+        }
+
+        PLAYER_INFO* node = NewPlayer(score, ping, name, static_cast<size_t>(nameEnd - name), team);
+        if (!node)
+            break;
+        *tail = node;
+        tail = &node->pNext;
+        ++count;
+        p = next;
+    }
+    return head;
+}
+
+bool Q3_ParseReply(const SERVER_INFO& record, const char* reply, int32_t length, Q3_REPLY& out)
+{
+    out = Q3_REPLY{};
+    const char* playerLines = Q3_ParseInfoString(out.rules, reply, length);
+    if (!playerLines)
+        return false;
+    char slotText[Q3_SLOT_TEXT_MAX + 1];
+    const char* slots = FindRule("P", out.rules);
+    CopyText(slotText, slots ? slots : "");
+    out.players = Q3_ParsePlayers(record, playerLines, reply + length, out.count, slotText);
+    return true;
+}
+
+void Q3_ApplyRules(SERVER_INFO& record, const SERVER_RULES* rules, int32_t playerCount)
+{
+    const int game = record.cGameIndex;
+    record.bNew = 0;
+    record.bAnswered = 1;
+    record.nPlayers = playerCount;
+
+    if (const char* v = FindRule("sv_hostname", rules))
+        CopyText(record.szServerName, v);
+    if (const char* v = FindRule("mapname", rules))
+        CopyText(record.szMapName, v);
+    if (const char* v = FindRule("gamename", rules)) {
+        CopyText(record.szMod, v);
+        record.wModFlag = ModFlag(game, record.szMod);
+    }
+    if (game == GAME_COD4) {
+        if (const char* v = FindRule("mod", rules)) {
+            record.wModFlag = 1;
+            const char* fsGame = FindRule("fs_game", rules);
+            if (std::strcmp(v, "1") == 0 && fsGame) {
+                CopyText(record.szMod, fsGame);
+                record.wModFlag = ModFlag(game, fsGame);
+            }
+        }
+    }
+    if (const char* v = FindRule("version", rules)) {
+        std::memset(record.szVersion, 0, sizeof(record.szVersion));
+        CopyText(record.szVersion, v);
+    }
+    if (const char* v = FindRule("sv_pure", rules))
+        record.bPure = static_cast<uint8_t>(ReadDecimal(v) & 0xFF);
+    if (const char* v = FindRule("g_gametype", rules)) {
+        if (game >= GAME_COD && game <= GAME_COD4)
+            record.wGameType = GameTypeFlagByName(game, v);
+        else
+            record.wGameType = GameTypeFlag(game, ReadDecimal(v));
+    }
+    const char* antiCheat = FindRule("sv_punkbuster", rules);
+    if (!antiCheat)
+        antiCheat = FindRule("sv_battleye", rules);
+    if (antiCheat)
+        record.bPunkBuster = ReadDecimal(antiCheat) != 0 ? 1 : 0;
+    const char* password = FindRule("g_needpass", rules);
+    if (!password)
+        password = FindRule("pswrd", rules);
+    if (password)
+        record.bNeedPass = ReadDecimal(password) != 0 ? 1 : 0;
+    if (const char* v = FindRule("sv_privateClients", rules))
+        record.cPrivateClients = LowByte(ReadDecimal(v));
+    if (const char* v = FindRule("sv_maxclients", rules))
+        record.nMaxPlayers = ReadDecimal(v) - record.cPrivateClients;
+    if (const char* v = FindRule("omnibot_enable", rules))
+        record.cBots = LowByte(ReadDecimal(v));
+}
+
+int Q3_QueryServer(SERVER_INFO* record, const PlayerListReceiver& playerReceiver,
+                   const RuleListReceiver& ruleReceiver)
+{
+    if (!record)
+        return -1;
+    FreePlayerList(record->pPlayers);
+    FreeRuleList(record->pServerRules);
+
+    const std::string address(FieldText(record->szAddress));
+    int s = OpenUdpSocket(address.c_str(), static_cast<uint16_t>(record->nPort));
+    if (s < 0)
+        return -1;
+
+    const bool warsow = record->cGameIndex == GAME_WARSOW;
+    const char* request = warsow ? Q3_GETINFO : Q3_GETSTATUS;
+    const size_t requestSize = warsow ? Q3_GETINFO_SIZE : Q3_GETSTATUS_SIZE;
+    record->dwPing = PING_NO_ANSWER;
+
+    if (record->cCountryIndex == 0 || record->cCountryIndex == COUNTRY_NOT_LOOKED_UP ||
+        record->szCountryCode[0] == '\0')
+        LookUpCountry(*record);
+
+    if (::send(s, request, requestSize, MSG_NOSIGNAL) != static_cast<ssize_t>(requestSize)) {
+        CloseUdpSocket(s);
+        CountFailure(*record);
+        return -1;
+    }
+
+    const uint32_t sentAt = TickCountMs();
+    int32_t length = 0;
+    std::unique_ptr<char[]> reply = ReceivePacket(s, &length);
+    if (!reply) {
+        CountFailure(*record);
+        CloseUdpSocket(s);
+        return 0;
+    }
+    record->dwPing = static_cast<int32_t>(TickCountMs() - sentAt);
+
+    Q3_REPLY parsed;
+    if (Q3_ParseReply(*record, reply.get(), length, parsed)) {
+        SERVER_RULES* rules = parsed.rules;
+        record->pServerRules = rules;
+        record->pPlayers = parsed.players;
+        if (record->pPlayers && playerReceiver)
+            playerReceiver(record->pPlayers);
+        if (ruleReceiver)
+            ruleReceiver(rules);
+
+        Q3_ApplyRules(*record, rules, parsed.count);
+
+        if (PlayersReceivedFn onPlayers = Q3_Receivers().onPlayersReceived)
+            onPlayers(record->pPlayers, record);
+        if (record->pServerRules != rules) {
+            // A receiver swapped the list: freeing ours could free what it still uses.
+            LogMessage(LOG_INTERNAL, "Error at pServRules!=pSI->pServerRules");
+            StopInDebugger();
+        } else {
+            FreeRuleList(rules);
+        }
+        FreePlayerList(record->pPlayers);
+        record->pServerRules = nullptr;
+    }
+
+    CloseUdpSocket(s);
+    return 0;
+}
+
+void Q3_QueryAndNotify(SERVER_INFO* record, const PlayerListReceiver& playerReceiver,
+                       const RuleListReceiver& ruleReceiver)
+{
+    if (!record)
+        return;
+    Q3_QueryServer(record, playerReceiver, ruleReceiver);
+    if (ServerUpdatedFn onUpdated = Q3_Receivers().onServerUpdated)
+        onUpdated(record->nIndex);
+}

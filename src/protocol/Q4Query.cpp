@@ -1,0 +1,358 @@
+// The idTech 4 "getInfo" exchange. Sample of both messages (hex, little-endian):
+//
+//   request   FF FF 67 65 74 49 6E 66 6F 00 01 00 00 00        ..getInfo.....
+//
+//   reply     FF FF "infoResponse" 00                           header: 23 bytes
+//             <challenge:4> <protocol:4>                        (Quake Wars: 31,
+//             [Quake Wars: 8 more bytes]                         8 bytes more)
+//             "si_name" 00 "My server" 00 "si_map" 00 ...       key/value pairs
+//             00 00                                             end of the pairs
+//             Quake 4 record:    <client:1> <ping:2> <rate:4> name 00 clan 00
+//             Quake Wars record: <client:1> <ping:2> <tagpos:1> name 00 tag 00 <bot:1>
+//             20                                                end marker (client 32)
+//             Quake Wars: <4 bytes> <ranked:1>
+//
+//   or        FF FF FF FF "disconnect"                          no info
+#include "protocol/Q4Query.h"
+
+#include "core/CountryLookup.h"
+#include "core/EventLog.h"
+#include "core/Text.h"
+#include "platform/System.h"
+#include "protocol/GameTypes.h"
+#include "protocol/PlayerRuleLists.h"
+#include "protocol/Udp.h"
+#include "protocol/WireText.h"
+
+#include <sys/socket.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr size_t QUAKE4_HEADER_SIZE = 23;
+constexpr size_t QUAKE_WARS_HEADER_SIZE = 31;
+constexpr uint8_t END_OF_PLAYERS = 32;
+// The ranked flag sits five bytes after the end marker.
+constexpr size_t RANKED_FLAG_OFFSET = 5;
+
+constexpr char DISCONNECT[] = "disconnect";
+constexpr size_t DISCONNECT_OFFSET = 4;
+constexpr size_t DISCONNECT_LENGTH = sizeof(DISCONNECT) - 1;
+
+// Just past the zero byte that ends the text at `p`; null when the text runs
+// to `end` without one.
+const uint8_t* TextEnd(const uint8_t* p, const uint8_t* end)
+{
+    if (p >= end)
+        return nullptr;
+    const void* zero = std::memchr(p, 0, static_cast<size_t>(end - p));
+    return zero ? static_cast<const uint8_t*>(zero) + 1 : nullptr;
+}
+
+const char* AsText(const uint8_t* p)
+{
+    return reinterpret_cast<const char*>(p);
+}
+
+uint16_t ReadU16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+bool IsRankedMarker(const uint8_t* p, const uint8_t* end)
+{
+    return end - p > static_cast<ptrdiff_t>(RANKED_FLAG_OFFSET) && p[0] == END_OF_PLAYERS &&
+           p[RANKED_FLAG_OFFSET] == 1;
+}
+
+// si_rules values are the rules class name, e.g. "sdGameRulesStopWatch".
+constexpr size_t GAME_RULES_PREFIX_LENGTH = sizeof("sdGameRules") - 1;
+constexpr size_t GAME_TYPE_TEXT_LENGTH = 14;
+
+uint8_t LowByte(const char* decimal)
+{
+    return static_cast<uint8_t>(ReadDecimal(decimal));
+}
+
+const char* FirstRule(const SERVER_RULES* rules, const char* key, const char* fallbackKey)
+{
+    const char* value = FindRule(key, rules);
+    return value ? value : FindRule(fallbackKey, rules);
+}
+
+// Servers report the map as a path ("maps/area22.entities"); show the bare name.
+void TidyMapName(char (&map)[sizeof(SERVER_INFO::szMapName)])
+{
+    if (!std::strchr(map, '/'))
+        return;
+    if (char* dot = std::strchr(map, '.'))
+        *dot = '\0';
+    // A "/" that only came after the first "." leaves the cut text as it is.
+    if (const char* slash = std::strchr(map, '/'))
+        std::memmove(map, slash + 1, std::strlen(slash + 1) + 1);
+}
+
+void CountFailure(SERVER_INFO& record)
+{
+    if (record.cFailures < INT8_MAX)
+        ++record.cFailures;
+}
+
+// Stops here when a debugger is attached (a tracer shows in /proc/self/status);
+// a no-op otherwise.
+void BreakIfDebugged()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return;
+    char line[128];
+    long tracer = 0;
+    while (std::fgets(line, sizeof(line), status)) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            tracer = std::strtol(line + 10, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    if (tracer != 0)
+        std::raise(SIGTRAP);
+}
+
+} // namespace
+
+const uint8_t Q4_REQUEST[Q4_REQUEST_SIZE] = {0xFF, 0xFF, 'g', 'e', 't', 'I', 'n',
+                                             'f',  'o',  0,   1,   0,   0,   0};
+
+Idtech4Form Idtech4FormForGame(int game)
+{
+    return game == 1 ? Idtech4Form::QuakeWars : Idtech4Form::Quake4;
+}
+
+const uint8_t* Q4_ParseInfo(SERVER_RULES*& rules, const uint8_t* reply, size_t length,
+                            Idtech4Form form)
+{
+    rules = nullptr;
+    if (!reply)
+        return nullptr;
+    if (length >= DISCONNECT_OFFSET + DISCONNECT_LENGTH &&
+        std::memcmp(reply + DISCONNECT_OFFSET, DISCONNECT, DISCONNECT_LENGTH) == 0)
+        return nullptr;
+    const size_t header = form == Idtech4Form::QuakeWars ? QUAKE_WARS_HEADER_SIZE : QUAKE4_HEADER_SIZE;
+    if (length < header)
+        return nullptr;
+
+    const uint8_t* end = reply + length;
+    const uint8_t* p = reply + header;
+    SERVER_RULES** tail = &rules;
+    while (true) {
+        if (end - p >= 2 && p[0] == 0 && p[1] == 0)
+            return form == Idtech4Form::Quake4 ? p + 2 : p;
+        const uint8_t* keyEnd = TextEnd(p, end);
+        const uint8_t* valueEnd = keyEnd ? TextEnd(keyEnd, end) : nullptr;
+        if (!valueEnd)
+            break; // cut inside a key or a value, or a key with no value
+        SERVER_RULES* node = NewRuleNode(AsText(p), AsText(keyEnd));
+        if (!node)
+            break;
+        *tail = node;
+        tail = &node->pNext;
+        p = valueEnd;
+    }
+    // No closing zeros inside the datagram: the pairs were cut, so there are
+    // no player records either.
+    return end;
+}
+
+PLAYER_INFO* Q4_ParsePlayers(SERVER_INFO& record, const uint8_t* start, const uint8_t* end,
+                             int32_t& count, Idtech4Form form)
+{
+    count = 0;
+    record.cBots = 0;
+    if (!start || !end || start >= end)
+        return nullptr;
+
+    const bool quakeWars = form == Idtech4Form::QuakeWars;
+    const uint8_t* p = start;
+    if (quakeWars) {
+        if (end - p < 2)
+            return nullptr;
+        p += 2;
+    }
+    if (IsRankedMarker(p, end))
+        record.bRanked = 1;
+    if (p >= end || (p[0] != 0 && p[0] != 1))
+        return nullptr;
+
+    // client, ping, then the rate (Quake 4) or the clan-tag position (Quake Wars)
+    const ptrdiff_t fixedSize = quakeWars ? 1 + 2 + 1 : 1 + 2 + 4;
+    PLAYER_INFO* players = nullptr;
+    PLAYER_INFO** tail = &players;
+    while (p < end) {
+        if (end - p < fixedSize)
+            break;
+        const uint8_t* name = p + fixedSize;
+        const uint8_t* nameEnd = TextEnd(name, end);
+        const uint8_t* clanEnd = nameEnd ? TextEnd(nameEnd, end) : nullptr;
+        if (!clanEnd || (quakeWars && clanEnd >= end))
+            break;
+
+        const uint8_t client = p[0];
+        const uint16_t ping = ReadU16(p + 1);
+        PLAYER_INFO* node;
+        if (quakeWars) {
+            const bool bot = clanEnd[0] == 1;
+            if (bot && record.cBots < INT8_MAX)
+                ++record.cBots;
+            node = NewPlayerNode(client, ping, 0, AsText(name), bot ? "BOT" : "PLAYER");
+            p = clanEnd + 1;
+        } else {
+            // Only the low 16 bits of the rate are kept; they stand in for the score.
+            node = NewPlayerNode(client, ping, ReadU16(p + 3), AsText(name), AsText(nameEnd));
+            p = clanEnd;
+        }
+        if (!node)
+            break;
+        *tail = node;
+        tail = &node->pNext;
+        ++count;
+
+        if (p < end && p[0] == END_OF_PLAYERS) {
+            if (quakeWars && IsRankedMarker(p, end))
+                record.bRanked = 1;
+            break;
+        }
+    }
+    return players;
+}
+
+void Q4_ApplyInfo(SERVER_INFO& record, const SERVER_RULES* rules, int32_t playerCount)
+{
+    const int game = record.cGameIndex;
+    record.bNew = 0;
+    record.bAnswered = 1;
+    record.nPlayers = playerCount;
+
+    if (const char* name = FindRule("si_name", rules))
+        CopyText(record.szServerName, name);
+    if (const char* map = FindRule("si_map", rules))
+        CopyText(record.szMapName, map);
+    if (const char* mod = FindRule("gamename", rules)) {
+        CopyText(record.szMod, mod);
+        record.wModFlag = ModFlag(game, record.szMod);
+    }
+    if (const char* gameType = FindRule("si_gametype", rules)) {
+        record.wGameType = GameTypeFlagByName(game, gameType);
+        CopyText(record.szGameType, GAME_TYPE_TEXT_LENGTH + 1, gameType);
+    } else if (const char* gameRules = FindRule("si_rules", rules)) {
+        const std::string_view value(gameRules);
+        if (value.size() <= GAME_RULES_PREFIX_LENGTH)
+            CopyText(record.szGameType, "Unknown");
+        else
+            CopyText(record.szGameType, GAME_TYPE_TEXT_LENGTH + 1,
+                     value.substr(GAME_RULES_PREFIX_LENGTH));
+        record.wGameType = GameTypeFlagByName(game, record.szGameType);
+    }
+    if (const char* pure = FindRule("si_pure", rules))
+        record.bPure = LowByte(pure);
+    TidyMapName(record.szMapName);
+    if (const char* punkBuster = FirstRule(rules, "net_serverPunkbusterEnabled", "sv_punkbuster"))
+        record.bPunkBuster = LowByte(punkBuster);
+    if (const char* needPass = FirstRule(rules, "si_usepass", "si_needPass"))
+        record.bNeedPass = LowByte(needPass);
+    if (const char* privateSlots = FirstRule(rules, "si_privatePlayers", "si_privateClients"))
+        record.cPrivateClients = static_cast<int8_t>(LowByte(privateSlots));
+    // Unlike the Quake III family, private slots are part of this maximum.
+    if (const char* maxPlayers = FindRule("si_maxPlayers", rules))
+        record.nMaxPlayers = ReadDecimal(maxPlayers);
+}
+
+int Q4_QueryServer(SERVER_INFO* record, const PlayerListReceiver& players,
+                   const RuleListReceiver& rules, Idtech4Form form)
+{
+    if (!record)
+        return -1;
+    FreePlayerList(record->pPlayers);
+    FreeRuleList(record->pServerRules);
+
+    const int socket = OpenUdpSocket(record->szAddress, static_cast<uint16_t>(record->nPort),
+                                     AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (socket < 0)
+        return -1;
+
+    record->dwPing = PING_NO_ANSWER;
+    if (::send(socket, Q4_REQUEST, Q4_REQUEST_SIZE, MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(Q4_REQUEST_SIZE)) {
+        CloseUdpSocket(socket);
+        CountFailure(*record);
+        return -1;
+    }
+
+    const uint32_t sentAt = TickCountMs();
+    int32_t length = 0;
+    std::unique_ptr<char[]> packet = ReceivePacket(socket, &length);
+    if (!packet) {
+        CountFailure(*record);
+        CloseUdpSocket(socket);
+        return 0;
+    }
+    record->dwPing = static_cast<int32_t>(TickCountMs() - sentAt);
+
+    const auto* reply = reinterpret_cast<const uint8_t*>(packet.get());
+    SERVER_RULES* ruleList = nullptr;
+    const uint8_t* playerRecords =
+        Q4_ParseInfo(ruleList, reply, static_cast<size_t>(length), form);
+    record->pServerRules = ruleList;
+    if (ruleList) {
+        if (const char* version = FindRule("si_version", ruleList))
+            CopyText(record->szVersion, version);
+        if (const char* name = FindRule("si_name", ruleList))
+            CopyText(record->szServerName, name);
+
+        int32_t count = 0;
+        PLAYER_INFO* playerList =
+            Q4_ParsePlayers(*record, playerRecords, reply + length, count, form);
+        record->pPlayers = playerList;
+        if (playerList) {
+            if (players)
+                players(playerList);
+            if (PlayersReceivedFn received = Q4_Receivers().onPlayersReceived)
+                received(playerList, record);
+        }
+        if (rules)
+            rules(ruleList);
+        Q4_ApplyInfo(*record, ruleList, count);
+
+        if (record->cCountryIndex == 0 || record->cCountryIndex == COUNTRY_NOT_LOOKED_UP)
+            LookUpCountry(*record);
+        const bool rulesIntact = record->pServerRules == ruleList;
+        if (!rulesIntact) {
+            LogMessage(LOG_OPERATION, "Error at pServRules!=pSI->pServerRules");
+            BreakIfDebugged();
+        }
+        if (!players) {
+            FreePlayerList(record->pPlayers);
+            // A list some receiver put in place of ours is not ours to release.
+            if (rulesIntact)
+                FreeRuleList(record->pServerRules);
+            record->pServerRules = nullptr;
+        }
+    }
+
+    CloseUdpSocket(socket);
+    return 0;
+}
+
+void Q4_QueryAndNotify(SERVER_INFO* record, const PlayerListReceiver& players,
+                       const RuleListReceiver& rules, Idtech4Form form)
+{
+    if (!record)
+        return;
+    Q4_QueryServer(record, players, rules, form);
+    if (ServerUpdatedFn updated = Q4_Receivers().onServerUpdated)
+        updated(record->nIndex);
+}

@@ -1,0 +1,130 @@
+#include "protocol/ServerDetails.h"
+
+#include "core/EventLog.h"
+#include "core/GameTable.h"
+#include "core/Text.h"
+#include "protocol/Q3Query.h"
+#include "protocol/Q4Query.h"
+#include "protocol/ServerCollection.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+struct DetailsState {
+    std::mutex lock;
+    bool hasCurrent = false;
+    SERVER_INFO current;
+    uint64_t generation = 0; // tells a finished query whether it is still the current one
+    CURRENT_SERVER_TEXTS texts;
+    SERVER_INFO collectionRecord;
+    PlayerListReceiver playerFiller;
+    RuleListReceiver ruleFiller;
+
+    DetailsState()
+    {
+        std::memset(&current, 0, sizeof(current));
+        std::memset(&texts, 0, sizeof(texts));
+        std::memset(&collectionRecord, 0, sizeof(collectionRecord));
+    }
+};
+
+DetailsState& State()
+{
+    static DetailsState state;
+    return state;
+}
+
+// A copy that shares no list with the original: the lists stay with their
+// owner and may be released by its next query.
+SERVER_INFO Detached(const SERVER_INFO& record)
+{
+    SERVER_INFO copy;
+    std::memcpy(&copy, &record, sizeof(copy));
+    copy.pPlayers = nullptr;
+    copy.pServerRules = nullptr;
+    return copy;
+}
+
+} // namespace
+
+void SetServerDetailsReceivers(PlayerListReceiver players, RuleListReceiver rules)
+{
+    DetailsState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.playerFiller = std::move(players);
+    state.ruleFiller = std::move(rules);
+}
+
+SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record)
+{
+    DetailsState& state = State();
+    uint64_t generation;
+    PlayerListReceiver playerFiller;
+    RuleListReceiver ruleFiller;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        generation = ++state.generation;
+        state.hasCurrent = false;
+        if (!record)
+            return nullptr;
+        CopyText(state.texts.szAddress, FieldText(record->szAddress));
+        CopyText(state.texts.szMapName, FieldText(record->szMapName));
+        state.texts.nPort = record->nPort;
+        state.current = Detached(*record);
+        state.hasCurrent = true;
+        playerFiller = state.playerFiller;
+        ruleFiller = state.ruleFiller;
+    }
+    if (game < 0 || game >= MAX_GAMES)
+        return record;
+
+    SERVER_INFO stored;
+    bool inRange;
+    {
+        SERVER_COLLECTION& servers = GameServers(game);
+        std::lock_guard<std::mutex> guard(servers.lock);
+        inRange = servers.CopyOutLocked(record->nIndex, stored);
+    }
+    if (inRange) {
+        std::lock_guard<std::mutex> guard(state.lock);
+        state.collectionRecord = Detached(stored);
+    } else {
+        LogMessage(LOG_INTERNAL, "Vector request out of scope at %s %d", __FILE_NAME__, __LINE__);
+    }
+
+    if (game == GAME_ETQW || game == GAME_Q4)
+        Q4_QueryAndNotify(record, playerFiller, ruleFiller, Idtech4FormForGame(game));
+    else
+        Q3_QueryAndNotify(record, playerFiller, ruleFiller);
+
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (state.generation == generation && state.hasCurrent)
+        state.current = Detached(*record);
+    return record;
+}
+
+bool GetCurrentServer(SERVER_INFO& out)
+{
+    DetailsState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!state.hasCurrent)
+        return false;
+    out = state.current;
+    return true;
+}
+
+CURRENT_SERVER_TEXTS GetCurrentServerTexts()
+{
+    DetailsState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.texts;
+}
+
+SERVER_INFO GetCurrentServerRecord()
+{
+    DetailsState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.collectionRecord;
+}

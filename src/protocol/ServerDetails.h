@@ -1,0 +1,41 @@
+#pragma once
+// The server whose details are shown (player list, rules, map preview) and
+// the refresh that makes a server the shown one.
+#include "protocol/QueryReceivers.h"
+#include "protocol/ServerInfo.h"
+
+#include <cstdint>
+
+// The view fillers RefreshServerDetails hands to every query as its player
+// and rule receivers. Set by the main window at creation; empty by default.
+void SetServerDetailsReceivers(PlayerListReceiver players, RuleListReceiver rules);
+
+// Makes `record` the current server and queries it at once, in place: games 1
+// and 3 with the idTech 4 query, other games 0..8 with the Quake III-family
+// query, both with the view fillers as receivers. Before the query it keeps
+// copies of the record's address, map and port, and a whole copy of the
+// collection record at record->nIndex (logged at level 40 and left as it was
+// when the index is out of range). For a game outside 0..8 nothing is copied
+// from the collection and nothing is queried.
+//
+// A null record only clears the current server. Returns `record`, which
+// stays the caller's: callers that want the answer kept write it back.
+// Runs on the user-interface thread; blocks for the length of the query.
+SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record);
+
+// The current server as it stood at the end of its refresh (before the query
+// while it is still running). False when there is none. The copy is ours,
+// independent of the caller's record; its list heads are null.
+bool GetCurrentServer(SERVER_INFO& out);
+
+// The address, map and port of the last record made current (the map preview).
+struct CURRENT_SERVER_TEXTS {
+    char szAddress[80];
+    char szMapName[40];
+    int32_t nPort;
+};
+CURRENT_SERVER_TEXTS GetCurrentServerTexts();
+
+// The last whole copy of the collection record of the current server (the
+// player-list commands); all zero before the first. Its list heads are null.
+SERVER_INFO GetCurrentServerRecord();

@@ -1,0 +1,42 @@
+#pragma once
+// One simulated game server: a UDP socket on loopback answering its game's
+// status request in the way its state says.
+#include "tools/sim/EventLoop.h"
+#include "tools/sim/ServerModel.h"
+
+#include <cstdint>
+#include <string>
+
+namespace sim {
+
+class GameServerEndpoint : public Endpoint {
+public:
+    // Takes ownership of `fd` (a bound, non-blocking UDP socket).
+    GameServerEndpoint(const SimServer& server, int fd);
+    ~GameServerEndpoint() override;
+    GameServerEndpoint(const GameServerEndpoint&) = delete;
+    GameServerEndpoint& operator=(const GameServerEndpoint&) = delete;
+
+    int Fd() const override { return m_fd; }
+    void OnReadable(EventLoop& loop) override;
+
+    const SimServer& Server() const { return m_server; }
+    // The reply to the standard request (challenge 1); empty for a dead server.
+    const std::string& StandardReply() const { return m_reply; }
+
+    uint64_t Requests() const { return m_requests; }
+    uint64_t Replies() const { return m_replies; }
+
+private:
+    const SimServer& m_server;
+    int m_fd;
+    std::string m_reply;
+    uint64_t m_requests = 0;
+    uint64_t m_replies = 0;
+};
+
+// Delayed replies waiting at once, across all servers; beyond this a flood is
+// dropped as a busy server would.
+inline constexpr size_t kMaxPendingReplies = 200000;
+
+} // namespace sim

@@ -1,0 +1,395 @@
+#include "tools/sim/Simulator.h"
+
+#include "tools/sim/Manifest.h"
+#include "tools/sim/Replies.h"
+#include "tools/sim/SimRandom.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace sim {
+
+namespace {
+
+bool ParseInt(const std::string& text, long lo, long hi, long& out)
+{
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool ParseFraction(const std::string& text, double& out)
+{
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !(v >= 0.0 && v <= 1.0)) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (comma == std::string::npos) {
+            return parts;
+        }
+        start = comma + 1;
+    }
+}
+
+// "N" for every game, or "game=N,game=N" (others get none).
+bool ParseServerCounts(const std::string& text, std::array<int, kGameCount>& out)
+{
+    constexpr long kMaxPerGame = 1000000;
+    long n = 0;
+    if (text.find('=') == std::string::npos) {
+        if (!ParseInt(text, 0, kMaxPerGame, n)) {
+            return false;
+        }
+        out.fill(static_cast<int>(n));
+        return true;
+    }
+    out.fill(0);
+    for (const std::string& part : SplitCommas(text)) {
+        size_t eq = part.find('=');
+        if (eq == std::string::npos) {
+            return false;
+        }
+        std::optional<int> game = GameFromName(part.substr(0, eq));
+        if (!game || !ParseInt(part.substr(eq + 1), 0, kMaxPerGame, n)) {
+            return false;
+        }
+        out[*game] = static_cast<int>(n);
+    }
+    return true;
+}
+
+bool IsLoopbackAddress(const std::string& text, in_addr& out)
+{
+    return inet_pton(AF_INET, text.c_str(), &out) == 1 && (ntohl(out.s_addr) >> 24) == 127;
+}
+
+int Rounded(double fraction, int count)
+{
+    return static_cast<int>(std::lround(fraction * count));
+}
+
+} // namespace
+
+std::string UsageText()
+{
+    return "usage: vltr-sim [options]\n"
+           "Serves simulated game servers of the nine games on loopback, prints a manifest\n"
+           "of what each one reports, then \"ready\", and serves until the lifetime ends.\n"
+           "\n"
+           "  --servers N | GAME=N[,GAME=N...]  servers per game (default 1 of each);\n"
+           "                                   GAME is et etqw q3 q4 rtcw cod cod2 warsow cod4 or 0..8\n"
+           "  --dead FRACTION                  share of servers that never answer (0..1)\n"
+           "  --malformed FRACTION             share of servers with broken replies (0..1)\n"
+           "  --malformed-kinds LIST           of cut,unterminated,garbage,oversized,wrongheader\n"
+           "                                   (default all, dealt out in turn)\n"
+           "  --bare FRACTION                  share of Warsow servers answering an infoResponse\n"
+           "                                   without closing newline and player lines\n"
+           "  --delay MS | MIN-MAX             reply delay, fixed or drawn per server\n"
+           "  --seed N                         same seed, same servers and bytes (default 1)\n"
+           "  --lifetime SECONDS               exit after this long (default 120, at most 86400)\n"
+           "  --base-port PORT                 first port to try, counting up past busy ones\n"
+           "                                   (default: each port picked by the kernel)\n"
+           "  --bind ADDRESS                   loopback address to serve on (127.0.0.0/8 only,\n"
+           "                                   default 127.0.0.1)\n"
+           "  --manifest FILE                  write the manifest there (standard output still\n"
+           "                                   gets \"ready\")\n"
+           "  --brief-manifest                 leave out the player lines\n"
+           "  --help                           this text\n";
+}
+
+std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, std::string* error)
+{
+    SimOptions o;
+    o.servers.fill(1);
+    auto fail = [&](const std::string& why) -> std::optional<SimOptions> {
+        if (error) {
+            *error = why;
+        }
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool hasValue = false;
+        size_t eq = name.find('=');
+        if (name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            hasValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (hasValue) {
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        long n = 0;
+        if (name == "--help" || name == "-h") {
+            o.help = true;
+        } else if (name == "--brief-manifest") {
+            o.manifestPlayers = false;
+        } else if (name == "--servers" || name == "--dead" || name == "--malformed" ||
+                   name == "--malformed-kinds" || name == "--bare" || name == "--delay" || name == "--seed" ||
+                   name == "--lifetime" || name == "--base-port" || name == "--bind" || name == "--manifest") {
+            if (!takeValue()) {
+                return fail(name + " needs a value");
+            }
+            if (name == "--servers") {
+                if (!ParseServerCounts(value, o.servers)) {
+                    return fail("bad --servers value: " + value);
+                }
+            } else if (name == "--dead" || name == "--malformed" || name == "--bare") {
+                double& target = name == "--dead" ? o.deadFraction
+                                 : name == "--bare" ? o.bareFraction
+                                                    : o.malformedFraction;
+                if (!ParseFraction(value, target)) {
+                    return fail(name + " wants a fraction between 0 and 1: " + value);
+                }
+            } else if (name == "--malformed-kinds") {
+                o.malformedKinds.clear();
+                for (const std::string& kind : SplitCommas(value)) {
+                    std::optional<ServerState> state = StateFromName(kind);
+                    if (!state || !IsMalformed(*state)) {
+                        return fail("unknown malformed kind: " + kind);
+                    }
+                    o.malformedKinds.push_back(*state);
+                }
+            } else if (name == "--delay") {
+                size_t dash = value.find('-');
+                long lo = 0;
+                long hi = 0;
+                bool ok = dash == std::string::npos
+                              ? ParseInt(value, 0, 600000, lo) && ((hi = lo), true)
+                              : ParseInt(value.substr(0, dash), 0, 600000, lo) &&
+                                    ParseInt(value.substr(dash + 1), 0, 600000, hi) && lo <= hi;
+                if (!ok) {
+                    return fail("bad --delay value (MS or MIN-MAX): " + value);
+                }
+                o.delayMinMs = static_cast<int>(lo);
+                o.delayMaxMs = static_cast<int>(hi);
+            } else if (name == "--seed") {
+                char* end = nullptr;
+                errno = 0;
+                unsigned long long seed = std::strtoull(value.c_str(), &end, 10);
+                if (value.empty() || *end != '\0' || errno != 0 || value[0] == '-') {
+                    return fail("bad --seed value: " + value);
+                }
+                o.seed = seed;
+            } else if (name == "--lifetime") {
+                if (!ParseInt(value, 1, kMaxLifetimeSeconds, n)) {
+                    return fail("--lifetime wants 1.." + std::to_string(kMaxLifetimeSeconds) + " seconds: " + value);
+                }
+                o.lifetimeSeconds = static_cast<int>(n);
+            } else if (name == "--base-port") {
+                if (!ParseInt(value, 1, 65535, n)) {
+                    return fail("bad --base-port value: " + value);
+                }
+                o.basePort = static_cast<int>(n);
+            } else if (name == "--bind") {
+                in_addr address{};
+                if (!IsLoopbackAddress(value, address)) {
+                    return fail("refusing to serve on " + value + ": only 127.0.0.0/8 is allowed");
+                }
+                o.bindAddress = value;
+            } else {
+                if (value.empty()) {
+                    return fail("--manifest needs a file name");
+                }
+                o.manifestPath = value;
+            }
+        } else {
+            return fail("unknown option: " + args[i]);
+        }
+    }
+    if (o.malformedFraction > 0 && o.malformedKinds.empty()) {
+        return fail("--malformed needs at least one kind");
+    }
+    return o;
+}
+
+std::vector<SimServer> PlanServers(const SimOptions& options)
+{
+    std::vector<SimServer> servers;
+    for (int game = 0; game < kGameCount; ++game) {
+        const int count = options.servers[game];
+        std::vector<ServerState> states(count, ServerState::Ok);
+        std::vector<int> order(count);
+        for (int i = 0; i < count; ++i) {
+            order[i] = i;
+        }
+        Rng rng(DeriveSeed(options.seed, 900 + game));
+        rng.Shuffle(order);
+        int dead = std::min(Rounded(options.deadFraction, count), count);
+        int malformed = options.malformedKinds.empty()
+                            ? 0
+                            : std::min(Rounded(options.malformedFraction, count), count - dead);
+        int bare = GameFamily(game) == Family::Warsow
+                       ? std::min(Rounded(options.bareFraction, count), count - dead - malformed)
+                       : 0;
+        int k = 0;
+        for (int i = 0; i < dead; ++i) {
+            states[order[k++]] = ServerState::Dead;
+        }
+        for (int i = 0; i < malformed; ++i) {
+            states[order[k++]] = options.malformedKinds[i % options.malformedKinds.size()];
+        }
+        for (int i = 0; i < bare; ++i) {
+            states[order[k++]] = ServerState::Bare;
+        }
+        for (int i = 0; i < count; ++i) {
+            Rng delayRng(DeriveSeed(options.seed, 300 + game, static_cast<uint64_t>(i)));
+            int delay = states[i] == ServerState::Dead ? 0 : delayRng.Range(options.delayMinMs, options.delayMaxMs);
+            servers.push_back(GenerateServer(game, i, options.seed, states[i], delay));
+        }
+    }
+    return servers;
+}
+
+Simulator::Simulator(SimOptions options) : m_options(std::move(options)) {}
+
+Simulator::~Simulator() = default;
+
+bool Simulator::Bind(std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error) {
+            *error = why;
+        }
+        m_endpoints.clear();
+        return false;
+    };
+    if (!m_loop.Valid()) {
+        return fail(std::string("cannot create the event loop: ") + std::strerror(errno));
+    }
+    in_addr address{};
+    if (!IsLoopbackAddress(m_options.bindAddress, address)) {
+        return fail("refusing to serve on " + m_options.bindAddress + ": only 127.0.0.0/8 is allowed");
+    }
+    m_servers = PlanServers(m_options);
+
+    // One descriptor per server, plus a few for the loop and the standard streams.
+    const rlim_t needed = m_servers.size() + 64;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        if (limit.rlim_cur < limit.rlim_max) {
+            limit.rlim_cur = limit.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        if (limit.rlim_cur < needed) {
+            rlimit raised{needed, std::max(needed, limit.rlim_max)};
+            if (setrlimit(RLIMIT_NOFILE, &raised) != 0) {
+                return fail(std::to_string(m_servers.size()) + " servers need " + std::to_string(needed) +
+                            " descriptors; the limit is " + std::to_string(limit.rlim_cur));
+            }
+        }
+    }
+
+    int nextPort = m_options.basePort;
+    m_endpoints.reserve(m_servers.size());
+    for (SimServer& server : m_servers) {
+        int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            return fail(std::string("socket: ") + std::strerror(errno));
+        }
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr = address;
+        bool bound = false;
+        if (m_options.basePort == 0) {
+            at.sin_port = 0;
+            bound = bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+        } else {
+            while (!bound && nextPort <= 65535) {
+                at.sin_port = htons(static_cast<uint16_t>(nextPort++));
+                bound = bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+                if (!bound && errno != EADDRINUSE && errno != EACCES) {
+                    break;
+                }
+            }
+        }
+        if (!bound) {
+            std::string why = std::strerror(errno);
+            close(fd);
+            return fail("cannot bind a port on " + m_options.bindAddress + ": " + why);
+        }
+        socklen_t size = sizeof at;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
+        server.port = ntohs(at.sin_port);
+        m_endpoints.push_back(std::make_unique<GameServerEndpoint>(server, fd));
+        if (!m_loop.Add(*m_endpoints.back())) {
+            return fail(std::string("epoll: ") + std::strerror(errno));
+        }
+    }
+    return true;
+}
+
+std::string Simulator::ManifestText() const
+{
+    std::string text = ManifestHeader();
+    for (const auto& endpoint : m_endpoints) {
+        text += ManifestLines(endpoint->Server(), m_options.bindAddress, endpoint->StandardReply().size(),
+                              m_options.manifestPlayers);
+    }
+    text += "ready\n";
+    return text;
+}
+
+bool Simulator::Run(EventLoop::Clock::time_point deadline)
+{
+    return m_loop.RunUntil(deadline);
+}
+
+uint64_t Simulator::Requests() const
+{
+    uint64_t n = 0;
+    for (const auto& endpoint : m_endpoints) {
+        n += endpoint->Requests();
+    }
+    return n;
+}
+
+uint64_t Simulator::Replies() const
+{
+    uint64_t n = 0;
+    for (const auto& endpoint : m_endpoints) {
+        n += endpoint->Replies();
+    }
+    return n;
+}
+
+} // namespace sim

@@ -1,0 +1,81 @@
+#pragma once
+// The simulator as a library: plans the servers from the options, binds one
+// loopback UDP socket per server and serves them from one event loop. The
+// vltr-sim executable is a thin front end; tests and benchmarks may run it
+// in-process instead.
+#include "tools/sim/EventLoop.h"
+#include "tools/sim/GameServerEndpoint.h"
+#include "tools/sim/ServerModel.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct SimOptions {
+    std::array<int, kGameCount> servers{}; // per game
+    double deadFraction = 0.0;
+    double malformedFraction = 0.0;
+    std::vector<ServerState> malformedKinds{std::begin(kMalformedStates), std::end(kMalformedStates)};
+    double bareFraction = 0.0; // Warsow servers answering the bare infoResponse
+    int delayMinMs = 0;
+    int delayMaxMs = 0;
+    uint64_t seed = 1;
+    int lifetimeSeconds = 120;
+    int basePort = 0;          // 0: the kernel picks each port
+    std::string bindAddress = "127.0.0.1";
+    std::string manifestPath;  // empty: standard output
+    bool manifestPlayers = true;
+    bool help = false;
+};
+
+inline constexpr int kMaxLifetimeSeconds = 24 * 3600;
+
+// Reads the command line (without the program name). On a mistake returns
+// nothing and says why in `error`.
+std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, std::string* error);
+std::string UsageText();
+
+// The servers the options describe, in game order; ports not yet set.
+// Which servers are dead, malformed or bare is drawn from the seed: for each
+// game the fractions are rounded to whole servers.
+std::vector<SimServer> PlanServers(const SimOptions& options);
+
+class Simulator {
+public:
+    explicit Simulator(SimOptions options);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Plans the servers and binds their sockets (raising the descriptor limit
+    // as far as needed and allowed). False with a message on failure.
+    bool Bind(std::string* error);
+
+    const std::vector<SimServer>& Servers() const { return m_servers; }
+    const SimOptions& Options() const { return m_options; }
+
+    // The whole manifest, "ready" line included.
+    std::string ManifestText() const;
+
+    // Serves until `deadline` or Stop().
+    bool Run(EventLoop::Clock::time_point deadline);
+    void Stop() { m_loop.Stop(); }
+    EventLoop& Loop() { return m_loop; }
+
+    uint64_t Requests() const;
+    uint64_t Replies() const;
+
+private:
+    SimOptions m_options;
+    std::vector<SimServer> m_servers;
+    std::vector<std::unique_ptr<GameServerEndpoint>> m_endpoints;
+    EventLoop m_loop;
+};
+
+} // namespace sim
