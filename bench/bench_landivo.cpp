@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <random>
 #include <sstream>
 #include <string>
@@ -97,6 +98,29 @@ std::vector<uint32_t> RandomAddresses()
 
 } // namespace
 
+// Resident memory the loaded table adds to the process.
+static void BM_TableResidentMemory(benchmark::State& state)
+{
+    if (!HaveData(state))
+        return;
+    const std::string& image = TableImage();
+    long added = 0;
+    for (auto _ : state) {
+        // Hand freed pages back first, so the table's arrays cannot hide in
+        // pages the conversion above left resident.
+        ::malloc_trim(0);
+        long before = ResidentKilobytes();
+        std::unique_ptr<LandivoTable> table = LoadImage(image);
+        // Touch every page the lookups may use.
+        for (uint32_t ip = 0; ip < 0xFFFF0000u; ip += 0x1000)
+            benchmark::DoNotOptimize(table->Lookup(ip));
+        added = ResidentKilobytes() - before;
+    }
+    state.counters["rss_added_bytes"] = static_cast<double>(added) * 1024;
+    state.counters["table_heap_bytes"] = static_cast<double>(LoadImage(image)->MemoryBytes());
+}
+BENCHMARK(BM_TableResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // Parsing, clipping and packing the whole CSV in memory.
 static void BM_ConvertCsvInMemory(benchmark::State& state)
 {
@@ -149,25 +173,6 @@ static void BM_LoadTable(benchmark::State& state)
     state.counters["table_heap_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_LoadTable)->Unit(benchmark::kMillisecond);
-
-// Resident memory the loaded table adds to the process.
-static void BM_TableResidentMemory(benchmark::State& state)
-{
-    if (!HaveData(state))
-        return;
-    const std::string& image = TableImage();
-    long added = 0;
-    for (auto _ : state) {
-        long before = ResidentKilobytes();
-        std::unique_ptr<LandivoTable> table = LoadImage(image);
-        // Touch every page the lookups may use.
-        for (uint32_t ip = 0; ip < 0xFFFF0000u; ip += 0x1000)
-            benchmark::DoNotOptimize(table->Lookup(ip));
-        added = ResidentKilobytes() - before;
-    }
-    state.counters["rss_added_bytes"] = static_cast<double>(added) * 1024;
-}
-BENCHMARK(BM_TableResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 static void BM_LookupTable(benchmark::State& state)
 {

@@ -4,6 +4,9 @@
 #include "landivo/CountryNames.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <functional>
 #include <charconv>
 #include <cstring>
 
@@ -141,22 +144,34 @@ std::unique_ptr<LandivoTable> LandivoTable::Load(std::string_view bytes, std::st
         table->m_countries.push_back(DescribeCode(code));
     }
 
-    table->m_starts.resize(rangeCount);
+    std::vector<uint32_t>& rangeStarts = table->m_starts;
+    rangeStarts.resize(rangeCount);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(rangeStarts.data(), starts, rangeCount * 4);
+    } else {
+        for (uint64_t i = 0; i < rangeCount; ++i)
+            rangeStarts[i] = ReadU32(starts + i * 4);
+    }
+    if (rangeStarts[0] != 0 ||
+        std::adjacent_find(rangeStarts.begin(), rangeStarts.end(), std::greater_equal<uint32_t>()) !=
+            rangeStarts.end()) {
+        error = "ranges out of order";
+        return nullptr;
+    }
+
     table->m_codeNumbers.assign(numbers, numbers + rangeCount);
-    for (uint64_t i = 0; i < rangeCount; ++i) {
-        uint32_t start = ReadU32(starts + i * 4);
-        if (i == 0 ? start != 0 : start <= table->m_starts[i - 1]) {
-            error = "ranges out of order";
-            return nullptr;
-        }
-        table->m_starts[i] = start;
-        uint8_t number = table->m_codeNumbers[i];
+    size_t rangesOfCode[256] = {};
+    for (uint8_t number : table->m_codeNumbers)
+        ++rangesOfCode[number];
+    for (size_t number = 0; number < 256; ++number) {
+        if (rangesOfCode[number] == 0)
+            continue;
         if (number > codeCount) {
             error = "code number out of range";
             return nullptr;
         }
         if (table->m_countries[number].szName != kUnknown.szName)
-            ++table->m_countryRanges;
+            table->m_countryRanges += static_cast<uint32_t>(rangesOfCode[number]);
     }
 
     table->m_blockFirstRange.resize(kBlockCount + 1);
@@ -293,22 +308,48 @@ std::string ConvertCountryCsv(std::string_view csv, LandivoConvertStats* statsOu
     return image;
 }
 
+namespace {
+
+struct OctetText {
+    char text[3];
+    uint8_t length;
+};
+
+constexpr std::array<OctetText, 256> MakeOctetTexts()
+{
+    std::array<OctetText, 256> texts{};
+    for (unsigned value = 0; value < 256; ++value) {
+        OctetText& entry = texts[value];
+        if (value >= 100)
+            entry.text[entry.length++] = static_cast<char>('0' + value / 100);
+        if (value >= 10)
+            entry.text[entry.length++] = static_cast<char>('0' + value / 10 % 10);
+        entry.text[entry.length++] = static_cast<char>('0' + value % 10);
+    }
+    return texts;
+}
+
+constexpr std::array<OctetText, 256> kOctetTexts = MakeOctetTexts();
+
+// Writes the dotted address and returns the end; may scribble up to two bytes past it.
+char* PutAddress(char* out, uint32_t address)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const OctetText& octet = kOctetTexts[(address >> shift) & 0xFF];
+        std::memcpy(out, octet.text, 3);
+        out += octet.length;
+        *out++ = '.';
+    }
+    return out - 1;
+}
+
+} // namespace
+
 void FormatAddressRange(uint32_t first, uint32_t last, char* out)
 {
-    auto put = [&out](uint32_t address) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            unsigned part = (address >> shift) & 0xFF;
-            if (part >= 100)
-                *out++ = static_cast<char>('0' + part / 100);
-            if (part >= 10)
-                *out++ = static_cast<char>('0' + part / 10 % 10);
-            *out++ = static_cast<char>('0' + part % 10);
-            if (shift)
-                *out++ = '.';
-        }
-    };
-    put(first);
+    // Formatting is most of a lookup's cost, hence the table of octet texts.
+    out = PutAddress(out, first);
     *out++ = '-';
-    put(last);
+    out = PutAddress(out, last);
     *out = '\0';
 }

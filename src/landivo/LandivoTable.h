@@ -82,5 +82,5 @@ struct LandivoConvertStats {
 // order; where rows overlap, the one starting first keeps the shared addresses.
 LANDIVO_API std::string ConvertCountryCsv(std::string_view csv, LandivoConvertStats* stats = nullptr);
 
-// "a.b.c.d-a.b.c.d" into `out` (at least 32 bytes).
+// "a.b.c.d-a.b.c.d" into `out` (at least 40 bytes: the text takes up to 32).
 LANDIVO_API void FormatAddressRange(uint32_t first, uint32_t last, char* out);

@@ -11,7 +11,7 @@
 //   "3 48 \"^1Red^7Player\"\n"                          score ping "name"
 //   "0 999 \"\"\n"                                      a player without a name
 //
-//   "\xFF\xFF\xFF\xFFinfoResponse\n\\hostname\\wsw\\mapname\\wca1\\g_gametype\\ca"
+//   "\xFF\xFF\xFF\xFFinfoResponse\n\\sv_hostname\\wsw\\mapname\\wca1\\g_gametype\\ca"
 //                                                      often no closing newline
 //   "2 40 \"player\" 3\n"                              Warsow: team number after the name
 //
@@ -30,11 +30,13 @@
 
 #include <sys/socket.h>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 const char Q3_GETSTATUS[Q3_GETSTATUS_SIZE] = {'\xFF', '\xFF', '\xFF', '\xFF', 'g', 'e', 't',
                                               's',    't',    'a',    't',    'u', 's', '\0'};
@@ -67,9 +69,10 @@ char* CopyRange(const char* text, size_t length)
 
 SERVER_RULES* NewRule(const char* key, size_t keyLength, const char* value, size_t valueLength)
 {
-    auto* node = static_cast<SERVER_RULES*>(std::calloc(1, sizeof(SERVER_RULES)));
+    auto* node = static_cast<SERVER_RULES*>(std::malloc(sizeof(SERVER_RULES)));
     if (!node)
         return nullptr;
+    node->pNext = nullptr;
     node->szRuleName = CopyRange(key, keyLength);
     node->szRuleValue = CopyRange(value, valueLength);
     if (!node->szRuleName || !node->szRuleValue) {
@@ -84,9 +87,10 @@ SERVER_RULES* NewRule(const char* key, size_t keyLength, const char* value, size
 PLAYER_INFO* NewPlayer(int32_t score, int32_t ping, const char* name, size_t nameLength,
                        const char* team)
 {
-    auto* node = static_cast<PLAYER_INFO*>(std::calloc(1, sizeof(PLAYER_INFO)));
+    auto* node = static_cast<PLAYER_INFO*>(std::malloc(sizeof(PLAYER_INFO)));
     if (!node)
         return nullptr;
+    *node = PLAYER_INFO{};
     node->nScore = score;
     node->nPing = ping;
     node->szName = CopyRange(name, nameLength);
@@ -100,12 +104,13 @@ PLAYER_INFO* NewPlayer(int32_t score, int32_t ping, const char* name, size_t nam
     return node;
 }
 
-// First of `a` or `b` in [p, end), else end.
-const char* FindEither(const char* p, const char* end, char a, char b)
+// First `c` in [p, end), else end.
+const char* Find(const char* p, const char* end, char c)
 {
-    while (p < end && *p != a && *p != b)
-        ++p;
-    return p;
+    if (p >= end)
+        return end;
+    const void* hit = std::memchr(p, c, static_cast<size_t>(end - p));
+    return hit ? static_cast<const char*>(hit) : end;
 }
 
 const char* WarsowTeam(std::string_view number)
@@ -156,6 +161,82 @@ void StopInDebugger()
         std::raise(SIGTRAP);
 }
 
+// The keys a reply's fields come from. Looked up in one pass over the rules:
+// per key the first rule with that name, case ignored, as FindRule would.
+enum KnownKey {
+    kHostname, kMapname, kGamename, kMod, kFsGame, kVersion, kPure, kGametype, kPunkbuster,
+    kBattleye, kNeedpass, kPswrd, kPrivateClients, kMaxclients, kOmnibot,
+    kKnownKeyCount
+};
+
+struct KnownKeyName {
+    constexpr KnownKeyName(const char* text) : name(text), length(std::char_traits<char>::length(text)) {}
+    const char* name;
+    size_t length;
+};
+
+constexpr KnownKeyName kKnownKeys[kKnownKeyCount] = {
+    "sv_hostname",   "mapname",     "gamename",   "mod",   "fs_game",           "version",
+    "sv_pure",       "g_gametype",  "sv_punkbuster", "sv_battleye", "g_needpass", "pswrd",
+    "sv_privateClients", "sv_maxclients", "omnibot_enable",
+};
+
+constexpr size_t kLongestKnownKey = 17; // "sv_privateClients"
+constexpr int kMaxKeysOfOneLength = 4;   // length 7: mapname, fs_game, version, sv_pure
+
+// The known keys grouped by length, so a rule name is compared with at most
+// a few of them; -1 ends a group.
+struct KeysOfLength {
+    int8_t key[kMaxKeysOfOneLength];
+};
+
+constexpr std::array<KeysOfLength, kLongestKnownKey + 1> GroupKeysByLength()
+{
+    std::array<KeysOfLength, kLongestKnownKey + 1> groups{};
+    for (KeysOfLength& group : groups) {
+        for (int8_t& key : group.key)
+            key = -1;
+    }
+    for (int k = 0; k < kKnownKeyCount; ++k) {
+        KeysOfLength& group = groups[kKnownKeys[k].length];
+        int slot = 0;
+        while (group.key[slot] >= 0)
+            ++slot; // a fifth key of one length fails to compile: index out of range
+        group.key[slot] = static_cast<int8_t>(k);
+    }
+    return groups;
+}
+
+constexpr std::array<KeysOfLength, kLongestKnownKey + 1> kKeysByLength = GroupKeysByLength();
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+void FindKnownRules(const SERVER_RULES* rules, const char* (&value)[kKnownKeyCount])
+{
+    for (const char*& v : value)
+        v = nullptr;
+    for (const SERVER_RULES* rule = rules; rule; rule = rule->pNext) {
+        const char* name = rule->szRuleName;
+        if (!name)
+            continue;
+        const size_t length = ::strnlen(name, kLongestKnownKey + 1);
+        if (length > kLongestKnownKey)
+            continue;
+        for (int8_t k : kKeysByLength[length].key) {
+            if (k < 0)
+                break;
+            if (!value[k] && LowerAscii(name[0]) == LowerAscii(kKnownKeys[k].name[0]) &&
+                ::strcasecmp(kKnownKeys[k].name, name) == 0) {
+                value[k] = rule->szRuleValue;
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 const char* Q3_ParseInfoString(SERVER_RULES*& rules, const char* reply, int32_t length)
@@ -176,19 +257,17 @@ const char* Q3_ParseInfoString(SERVER_RULES*& rules, const char* reply, int32_t 
 
     SERVER_RULES** tail = &rules;
     const char* p = reply + (start < size ? start : size);
-    while (p < end) {
-        if (*p == '\n')
-            return p; // the key/value part ends between two pairs
-
-        // A key never runs past its line.
-        const char* keyEnd = FindEither(p, end, '\\', '\n');
-        if (keyEnd == end)
-            return end;
-        if (*keyEnd == '\n')
-            return keyEnd + 1; // a value whose key is missing: no node
+    // The key/value text is one line: keys and values end at a backslash or
+    // at this line's end.
+    const char* const lineEnd = Find(p, end, '\n');
+    const char* const after = lineEnd < end ? lineEnd + 1 : end;
+    while (p < lineEnd) {
+        const char* keyEnd = Find(p, lineEnd, '\\');
+        if (keyEnd == lineEnd)
+            return after; // a value whose key is missing: no node
 
         const char* value = keyEnd + 1;
-        const char* valueEnd = FindEither(value, end, '\\', '\n');
+        const char* valueEnd = Find(value, lineEnd, '\\');
         SERVER_RULES* node = NewRule(p, static_cast<size_t>(keyEnd - p), value,
                                      static_cast<size_t>(valueEnd - value));
         if (!node)
@@ -196,13 +275,12 @@ const char* Q3_ParseInfoString(SERVER_RULES*& rules, const char* reply, int32_t 
         *tail = node;
         tail = &node->pNext;
 
-        if (valueEnd == end)
-            return end; // no closing newline
-        if (*valueEnd == '\n')
-            return valueEnd + 1;
+        if (valueEnd == lineEnd)
+            return after; // the last value; info replies often lack the newline
         p = valueEnd + 1;
     }
-    return end;
+    // Here the line ends right after a backslash, between two pairs.
+    return p;
 }
 
 PLAYER_INFO* Q3_ParsePlayers(const SERVER_INFO& record, const char* start, const char* end,
@@ -220,11 +298,11 @@ PLAYER_INFO* Q3_ParsePlayers(const SERVER_INFO& record, const char* start, const
     PLAYER_INFO** tail = &head;
 
     for (const char* p = start; p < end;) {
-        const char* lineEnd = FindEither(p, end, '\n', '\n');
+        const char* lineEnd = Find(p, end, '\n');
         const char* next = lineEnd < end ? lineEnd + 1 : end;
 
-        const char* space1 = FindEither(p, lineEnd, ' ', ' ');
-        const char* space2 = space1 < lineEnd ? FindEither(space1 + 1, lineEnd, ' ', ' ') : lineEnd;
+        const char* space1 = Find(p, lineEnd, ' ');
+        const char* space2 = space1 < lineEnd ? Find(space1 + 1, lineEnd, ' ') : lineEnd;
         if (space2 >= lineEnd) {
             p = next; // not a player line
             continue;
@@ -236,7 +314,7 @@ PLAYER_INFO* Q3_ParsePlayers(const SERVER_INFO& record, const char* start, const
         const char* name = space2 + 1;
         const char* nameEnd = lineEnd;
         const char* closingQuote = nullptr;
-        if (std::memchr(name, '"', static_cast<size_t>(lineEnd - name))) {
+        if (Find(name, lineEnd, '"') < lineEnd) {
             ++name;
             for (const char* q = lineEnd; q > name;) {
                 if (*--q == '"') {
@@ -280,9 +358,16 @@ bool Q3_ParseReply(const SERVER_INFO& record, const char* reply, int32_t length,
     const char* playerLines = Q3_ParseInfoString(out.rules, reply, length);
     if (!playerLines)
         return false;
+    const char* slots = "";
+    for (const SERVER_RULES* rule = out.rules; rule; rule = rule->pNext) {
+        const char* name = rule->szRuleName;
+        if ((name[0] == 'P' || name[0] == 'p') && name[1] == '\0') {
+            slots = rule->szRuleValue;
+            break;
+        }
+    }
     char slotText[Q3_SLOT_TEXT_MAX + 1];
-    const char* slots = FindRule("P", out.rules);
-    CopyText(slotText, slots ? slots : "");
+    CopyText(slotText, slots);
     out.players = Q3_ParsePlayers(record, playerLines, reply + length, out.count, slotText);
     return true;
 }
@@ -294,51 +379,50 @@ void Q3_ApplyRules(SERVER_INFO& record, const SERVER_RULES* rules, int32_t playe
     record.bAnswered = 1;
     record.nPlayers = playerCount;
 
-    if (const char* v = FindRule("sv_hostname", rules))
+    const char* value[kKnownKeyCount];
+    FindKnownRules(rules, value);
+
+    if (const char* v = value[kHostname])
         CopyText(record.szServerName, v);
-    if (const char* v = FindRule("mapname", rules))
+    if (const char* v = value[kMapname])
         CopyText(record.szMapName, v);
-    if (const char* v = FindRule("gamename", rules)) {
+    if (const char* v = value[kGamename]) {
         CopyText(record.szMod, v);
         record.wModFlag = ModFlag(game, record.szMod);
     }
     if (game == GAME_COD4) {
-        if (const char* v = FindRule("mod", rules)) {
+        if (const char* v = value[kMod]) {
             record.wModFlag = 1;
-            const char* fsGame = FindRule("fs_game", rules);
+            const char* fsGame = value[kFsGame];
             if (std::strcmp(v, "1") == 0 && fsGame) {
                 CopyText(record.szMod, fsGame);
                 record.wModFlag = ModFlag(game, fsGame);
             }
         }
     }
-    if (const char* v = FindRule("version", rules)) {
+    if (const char* v = value[kVersion]) {
         std::memset(record.szVersion, 0, sizeof(record.szVersion));
         CopyText(record.szVersion, v);
     }
-    if (const char* v = FindRule("sv_pure", rules))
+    if (const char* v = value[kPure])
         record.bPure = static_cast<uint8_t>(ReadDecimal(v) & 0xFF);
-    if (const char* v = FindRule("g_gametype", rules)) {
+    if (const char* v = value[kGametype]) {
         if (game >= GAME_COD && game <= GAME_COD4)
             record.wGameType = GameTypeFlagByName(game, v);
         else
             record.wGameType = GameTypeFlag(game, ReadDecimal(v));
     }
-    const char* antiCheat = FindRule("sv_punkbuster", rules);
-    if (!antiCheat)
-        antiCheat = FindRule("sv_battleye", rules);
+    const char* antiCheat = value[kPunkbuster] ? value[kPunkbuster] : value[kBattleye];
     if (antiCheat)
         record.bPunkBuster = ReadDecimal(antiCheat) != 0 ? 1 : 0;
-    const char* password = FindRule("g_needpass", rules);
-    if (!password)
-        password = FindRule("pswrd", rules);
+    const char* password = value[kNeedpass] ? value[kNeedpass] : value[kPswrd];
     if (password)
         record.bNeedPass = ReadDecimal(password) != 0 ? 1 : 0;
-    if (const char* v = FindRule("sv_privateClients", rules))
+    if (const char* v = value[kPrivateClients])
         record.cPrivateClients = LowByte(ReadDecimal(v));
-    if (const char* v = FindRule("sv_maxclients", rules))
+    if (const char* v = value[kMaxclients])
         record.nMaxPlayers = ReadDecimal(v) - record.cPrivateClients;
-    if (const char* v = FindRule("omnibot_enable", rules))
+    if (const char* v = value[kOmnibot])
         record.cBots = LowByte(ReadDecimal(v));
 }
 

@@ -11,8 +11,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -73,10 +73,14 @@ void StorePasswords(int game, const std::vector<SERVER_INFO>& records)
     ReadGamePasswords(game, stored);
 
     // Two records with the same address and port: a password beats none.
+    // A record without passwords matters only where the store has an entry.
     GamePasswords own;
     for (const SERVER_INFO& server : records) {
         SERVER_PASSWORDS passwords = PasswordsOf(server);
-        SERVER_PASSWORDS& slot = own[KeyOf(server)];
+        PasswordKey key = KeyOf(server);
+        if (passwords.Empty() && !stored.count(key))
+            continue;
+        SERVER_PASSWORDS& slot = own[key];
         if (slot.rcon.empty())
             slot.rcon = passwords.rcon;
         if (slot.join.empty())

@@ -57,23 +57,23 @@ Outcome Parse(const std::string& bytes, int game)
 // Whole fixtures
 
 struct FixtureCase {
-    const char* file;
-    int game;
-    bool reply;
-    size_t rules;
-    std::vector<PlayerRow> players; // empty with `playerCount` set: only the count is checked
-    size_t playerCount;
-    std::string serverName;
-    std::string map;
-    int32_t maxPlayers;
-    int8_t privateClients;
-    uint16_t gameType;
-    std::string mod;
-    uint16_t modFlag;
-    uint8_t needPass;
-    uint8_t punkBuster;
-    uint8_t pure;
-    int8_t bots;
+    const char* file = "";
+    int game = 0;
+    bool reply = false;
+    size_t rules = 0;
+    std::vector<PlayerRow> players = {}; // empty: only `playerCount` is checked
+    size_t playerCount = 0;
+    std::string serverName = "";
+    std::string map = "";
+    int32_t maxPlayers = 0;
+    int8_t privateClients = 0;
+    uint16_t gameType = 0;
+    std::string mod = "";
+    uint16_t modFlag = 0;
+    uint8_t needPass = 0;
+    uint8_t punkBuster = 0;
+    uint8_t pure = 0;
+    int8_t bots = 0;
 };
 
 const FixtureCase kFixtureCases[] = {
@@ -125,8 +125,9 @@ TEST_P(Q3FixtureTest, ParsesIntoRecordAndLists)
     EXPECT_EQ(out.rules.size(), c.rules);
     EXPECT_EQ(out.players.size(), c.playerCount);
     EXPECT_EQ(out.count, static_cast<int32_t>(c.playerCount));
-    if (!c.players.empty())
+    if (!c.players.empty()) {
         EXPECT_EQ(out.players, c.players);
+    }
     EXPECT_EQ(r.nPlayers, static_cast<int32_t>(c.playerCount));
     EXPECT_EQ(r.bNew, 0);
     EXPECT_EQ(r.bAnswered, 1);
@@ -245,7 +246,7 @@ const ShapeCase kShapeCases[] = {
     {"RepeatedKeysKeepOrder", GAME_Q3, Datagram("statusResponse\n\\k\\1\\k\\2\n"),
      {{"k", "1"}, {"k", "2"}}, {}},
     {"LineWithoutTwoSpacesIsSkipped", GAME_Q3,
-     Datagram("statusResponse\n\\a\\b\n5 \"one space\"\njunk\n\n7 8 \"ok\"\n"), {{"a", "b"}},
+     Datagram("statusResponse\n\\a\\b\n5 \"solo\"\njunk\n\n7 8 \"ok\"\n"), {{"a", "b"}},
      {{7, 8, "ok", kNoTeam}}},
     {"NameForms", GAME_Q3,
      Datagram("statusResponse\n\\a\\b\n1 2 bare name\n3 4 \"open\n5 6 \"a \"quoted\" b\"\n-7 +8 \"^^\"\n"),
@@ -446,6 +447,24 @@ TEST(ReadDecimal, ReadsLikeTheServersWriteThem)
     EXPECT_EQ(ReadDecimal(static_cast<const char*>(nullptr)), 0);
     // Bounded: the digits after the view's end are not read.
     EXPECT_EQ(ReadDecimal(std::string_view("12345", 2)), 12);
+}
+
+} // namespace
+
+namespace {
+
+// The prefix tests above rely on this: one byte past the data is unreadable.
+TEST(GuardedBufferDeathTest, ReadingPastTheEndFaults)
+{
+    const std::string bytes = "abc";
+    GuardedBuffer input(bytes);
+    ASSERT_EQ(std::string(input.data(), input.size()), "abc");
+    EXPECT_DEATH(
+        {
+            volatile const char* p = input.end();
+            (void)*p;
+        },
+        "");
 }
 
 } // namespace

@@ -76,11 +76,13 @@ TEST_P(Q4ParseFixture, YieldsRulesPlayersAndFlags)
 
     EXPECT_EQ(parsed.info, c.info);
     ASSERT_EQ(parsed.rules.size(), c.ruleCount);
-    if (c.ruleCount)
+    if (c.ruleCount) {
         EXPECT_EQ(parsed.rules.back(), c.lastRule);
+    }
     EXPECT_EQ(parsed.players, c.players);
-    if (c.info)
+    if (c.info) {
         EXPECT_EQ(parsed.count, static_cast<int32_t>(c.players.size()));
+    }
     EXPECT_EQ(record.cBots, c.info ? c.bots : 9);
     EXPECT_EQ(record.bRanked, c.ranked);
 }
@@ -116,7 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"si_version", "Quake4 V1.4.2 linux-x86 Oct 16 2007"}, {}, 0, 0},
         FixtureCase{"q4_oversized.hex", Q4, true, 6,
                     {std::string(3000, 'k'), std::string(3000, 'v')},
-                    {{0, 10, 1, std::string(2000, 'P'), std::string(500, 'C')}}, 0, 0}));
+                    {{0, 10, 1, std::string(2000, 'P'), std::string(500, 'C')}}, 0, 0}),
+    [](const ::testing::TestParamInfo<FixtureCase>& info) {
+        std::string name = info.param.fixture;
+        name = name.substr(0, name.find('.')) + (info.param.form == QW ? "_qwform" : "_q4form");
+        return name;
+    });
 
 TEST(Q4Parse, RankedFlagIsNeverCleared)
 {

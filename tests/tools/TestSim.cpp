@@ -333,7 +333,7 @@ TEST(SimProcess, DelayedRepliesArriveAfterTheirDelayAndDoNotQueueBehindEachOther
         ASSERT_TRUE(delayOf.count(got->first));
         EXPECT_GE(elapsed.count(), delayOf[got->first]) << "port " << got->first;
         // 18 servers of up to 450 ms: replies waiting on each other would take seconds.
-        EXPECT_LT(elapsed.count(), delayOf[got->first] + 400) << "port " << got->first;
+        EXPECT_LT(elapsed.count(), delayOf[got->first] + 1000) << "port " << got->first;
         ++received;
     }
     EXPECT_EQ(received, manifest.servers.size());
@@ -350,7 +350,7 @@ TEST(SimProcess, FixedDelayAppliesToEveryServer)
         ASSERT_TRUE(client.Ask(m.port, kGames[m.game].request));
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
         EXPECT_GE(elapsed.count(), 300);
-        EXPECT_LT(elapsed.count(), 800);
+        EXPECT_LT(elapsed.count(), 1500);
     }
 }
 

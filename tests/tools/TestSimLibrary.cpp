@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "SimTestKit.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
+#include <thread>
 
 using sim::ServerState;
 using sim::SimServer;
@@ -315,6 +318,36 @@ TEST(SimManifest, LinesReadBackAndMalformedLinesAreRejected)
     for (const char* line : bad) {
         EXPECT_FALSE(sim::ReadManifestLine(line, m)) << line;
     }
+}
+
+TEST(SimInProcess, ServesFromAThreadUntilStopped)
+{
+    sim::SimOptions o;
+    o.servers = {0, 1, 1, 0, 0, 0, 0, 0, 0};
+    o.seed = 8;
+    sim::Simulator simulator(o);
+    std::string error;
+    ASSERT_TRUE(simulator.Bind(&error)) << error;
+    ASSERT_EQ(simulator.Servers().size(), 2u);
+    bool served = false;
+    std::thread loop([&] {
+        served = simulator.Run(sim::EventLoop::Clock::now() + std::chrono::seconds(30));
+    });
+    UdpClient client;
+    for (const SimServer& s : simulator.Servers()) {
+        std::optional<std::string> reply = client.Ask(s.port, sim::MakeRequest(s.game, 3));
+        ASSERT_TRUE(reply) << s.game;
+        EXPECT_EQ(*reply, sim::BuildReply(s, 3));
+    }
+    const auto stopAt = std::chrono::steady_clock::now();
+    simulator.Stop();
+    loop.join();
+    EXPECT_TRUE(served);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(2));
+    EXPECT_EQ(simulator.Requests(), 2u);
+    EXPECT_EQ(simulator.Replies(), 2u);
+    EXPECT_NE(simulator.ManifestText().find("\tq3\t0\t127.0.0.1\t" + std::to_string(simulator.Servers()[1].port)),
+              std::string::npos);
 }
 
 } // namespace

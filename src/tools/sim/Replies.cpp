@@ -49,7 +49,7 @@ std::string QuakeReply(const SimServer& s, bool terminated)
     }
     out += '\n';
     for (const SimPlayer& p : s.players) {
-        out += std::to_string(p.ping) + ' ' + std::to_string(p.score) + " \"" + p.name + '"';
+        out += std::to_string(p.score) + ' ' + std::to_string(p.ping) + " \"" + p.name + '"';
         if (warsow) {
             out += ' ' + p.team;
         }

@@ -407,8 +407,8 @@ void MakeEnemyTerritory(Rng& rng, SimServer& s, Rules& rules)
         p.slot = slots[i];
         p.bot = omnibot == 1 && rng.Percent(40);
         p.name = p.bot ? std::string("[BOT]") + rng.Pick(kBotNames) : names[i];
-        char team = Weighted<char>(rng, {{'1', 44}, {'2', 44}, {'3', 8}, {'0', 4}});
-        if (p.bot && (team == '0' || team == '3')) {
+        char team = Weighted<char>(rng, {{'1', 44}, {'2', 44}, {'3', 8}, {'0', 4}, {'4', 1}});
+        if (p.bot && team != '1' && team != '2') {
             team = '1';
         }
         p.team = std::string(1, team);

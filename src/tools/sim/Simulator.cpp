@@ -302,8 +302,9 @@ bool Simulator::Bind(std::string* error)
     }
     m_servers = PlanServers(m_options);
 
-    // One descriptor per server, plus a few for the loop and the standard streams.
-    const rlim_t needed = m_servers.size() + 64;
+    // One descriptor per server, plus a few: standard streams, epoll, wake-up,
+    // signals, the manifest file.
+    const rlim_t needed = m_servers.size() + 16;
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
         if (limit.rlim_cur < limit.rlim_max) {

@@ -1,0 +1,184 @@
+// RefreshServerDetails: which query runs, and the current-server state it
+// leaves behind for the detail views.
+#include "Q3LoopbackResponder.h"
+#include "Q3TestHelpers.h"
+
+#include "core/GameTable.h"
+#include "core/Text.h"
+#include "protocol/Q3Query.h"
+#include "protocol/Q4Query.h"
+#include "protocol/Records.h"
+#include "protocol/ServerDetails.h"
+#include "storage/Settings.h"
+#include "support/HexFixture.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace q3test;
+
+class ServerDetailsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearAllServerLists();
+        m_savedSeconds = AppSettings.SocketTimeoutSeconds;
+        m_savedMs = AppSettings.SocketTimeoutUseconds;
+        AppSettings.SocketTimeoutSeconds = 2;
+        AppSettings.SocketTimeoutUseconds = 0;
+        SetServerDetailsReceivers([this](PLAYER_INFO* p) { shownPlayers = PlayerRows(p); },
+                                  [this](SERVER_RULES* r) { shownRules = Rules(r); });
+    }
+    void TearDown() override
+    {
+        SetServerDetailsReceivers({}, {});
+        RefreshServerDetails(GAME_ET, nullptr);
+        AppSettings.SocketTimeoutSeconds = m_savedSeconds;
+        AppSettings.SocketTimeoutUseconds = m_savedMs;
+        ClearAllServerLists();
+    }
+
+    // Adds the responder's address to `game` and gives the stored record a
+    // password that only the collection copy can carry.
+    static SERVER_INFO AddStored(int game, const LoopbackResponder& server)
+    {
+        int32_t index = AddServer(game, "127.0.0.1", server.Port(), false);
+        SERVER_INFO stored;
+        EXPECT_TRUE(CopyServerOut(game, index, stored));
+        CopyText(stored.szRconPassword, "stored secret");
+        EXPECT_TRUE(WriteServerBack(game, stored));
+        return stored;
+    }
+
+    std::string LogText() const { return ReadWholeFile(m_sandbox.UserDir() + "Log.htm"); }
+
+    std::vector<PlayerRow> shownPlayers;
+    RuleRows shownRules;
+    Sandbox m_sandbox;
+
+private:
+    int32_t m_savedSeconds = 0;
+    int32_t m_savedMs = 0;
+};
+
+// Refreshes a record that lives only in this call's frame, as the list
+// selection does, and hands back what the caller saw.
+SERVER_INFO RefreshFromStack(int game, const SERVER_INFO& from, const char* map)
+{
+    SERVER_INFO local = from;
+    CopyText(local.szMapName, map);
+    CopyText(local.szRconPassword, "caller's copy");
+    SERVER_INFO* result = RefreshServerDetails(game, &local);
+    EXPECT_EQ(result, &local);
+    return local;
+}
+
+TEST_F(ServerDetailsTest, QueriesAndKeepsItsOwnCopies)
+{
+    LoopbackResponder server(LoadHexFixtureText("q3_status_et_two_players.hex"));
+    SERVER_INFO stored = AddStored(GAME_ET, server);
+
+    SERVER_INFO answered = RefreshFromStack(GAME_ET, stored, "map before");
+    EXPECT_EQ(server.Request(), std::string(Q3_GETSTATUS, Q3_GETSTATUS_SIZE));
+    EXPECT_STREQ(answered.szMapName, "oasis") << "queried in place";
+
+    ASSERT_EQ(shownPlayers.size(), 2u);
+    EXPECT_EQ(shownPlayers[0].team, "Axis");
+    EXPECT_EQ(shownRules.size(), 12u);
+
+    // The caller's frame is gone; the current server is our own copy.
+    SERVER_INFO current;
+    ASSERT_TRUE(GetCurrentServer(current));
+    EXPECT_STREQ(current.szMapName, "oasis");
+    EXPECT_STREQ(current.szServerName, "^1Red ^7Fox ^^ ET");
+    EXPECT_EQ(current.pPlayers, nullptr);
+    EXPECT_EQ(current.pServerRules, nullptr);
+
+    // Address, map and port as they were when the record was made current.
+    CURRENT_SERVER_TEXTS texts = GetCurrentServerTexts();
+    EXPECT_STREQ(texts.szAddress, "127.0.0.1");
+    EXPECT_STREQ(texts.szMapName, "map before");
+    EXPECT_EQ(texts.nPort, server.Port());
+
+    // The whole-record copy comes from the collection, not from the caller.
+    SERVER_INFO fromCollection = GetCurrentServerRecord();
+    EXPECT_STREQ(fromCollection.szRconPassword, "stored secret");
+    EXPECT_EQ(fromCollection.nIndex, stored.nIndex);
+}
+
+TEST_F(ServerDetailsTest, IndexOutsideCollectionIsLoggedAndCopyKept)
+{
+    LoopbackResponder first(LoadHexFixtureText("q3_status_empty_server.hex"));
+    SERVER_INFO stored = AddStored(GAME_Q3, first);
+    RefreshFromStack(GAME_Q3, stored, "q3dm1");
+    ASSERT_STREQ(GetCurrentServerRecord().szRconPassword, "stored secret");
+
+    LoopbackResponder second(LoadHexFixtureText("q3_status_empty_server.hex"));
+    SERVER_INFO quickConnect = ZeroRecord(GAME_Q3);
+    CopyText(quickConnect.szAddress, "127.0.0.1");
+    quickConnect.nPort = second.Port();
+    quickConnect.nIndex = SERVER_INDEX_NONE;
+    SERVER_INFO answered = RefreshFromStack(GAME_Q3, quickConnect, "q3dm2");
+
+    EXPECT_TRUE(second.GotRequest()) << "the record is still queried";
+    EXPECT_STREQ(answered.szServerName, "Empty");
+    EXPECT_STREQ(GetCurrentServerRecord().szRconPassword, "stored secret");
+    EXPECT_STREQ(GetCurrentServerTexts().szMapName, "q3dm2");
+
+    const std::string log = LogText();
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(log, match,
+                                  std::regex("color=\"#FF0000\"><b>\\[[^<]*\\]Vector request out of scope at "
+                                             "ServerDetails\\.cpp [0-9]+</b>")))
+        << log;
+}
+
+TEST_F(ServerDetailsTest, NoRecordClearsTheCurrentServer)
+{
+    LoopbackResponder server(LoadHexFixtureText("q3_print_reply.hex"));
+    SERVER_INFO stored = AddStored(GAME_ET, server);
+    RefreshFromStack(GAME_ET, stored, "x");
+    SERVER_INFO current;
+    ASSERT_TRUE(GetCurrentServer(current));
+
+    EXPECT_EQ(RefreshServerDetails(GAME_ET, nullptr), nullptr);
+    EXPECT_FALSE(GetCurrentServer(current));
+}
+
+TEST_F(ServerDetailsTest, GameOutsideTableIsNotQueried)
+{
+    LoopbackResponder server(LoadHexFixtureText("q3_status_empty_server.hex"), 500);
+    SERVER_INFO record = ZeroRecord(GAME_Q3);
+    CopyText(record.szAddress, "127.0.0.1");
+    record.nPort = server.Port();
+    record.nIndex = SERVER_INDEX_NONE;
+
+    SERVER_INFO result = RefreshFromStack(MAX_GAMES, record, "kept");
+    EXPECT_FALSE(server.GotRequest());
+    EXPECT_EQ(result.bAnswered, 0);
+    EXPECT_STREQ(GetCurrentServerTexts().szMapName, "kept");
+    SERVER_INFO current;
+    EXPECT_TRUE(GetCurrentServer(current));
+    EXPECT_EQ(LogText().find("Vector request out of scope"), std::string::npos);
+}
+
+TEST_F(ServerDetailsTest, IdTech4GamesGetTheirOwnQuery)
+{
+    AppSettings.SocketTimeoutSeconds = 0;
+    AppSettings.SocketTimeoutUseconds = 200;
+    for (int game : {GAME_ETQW, GAME_Q4}) {
+        SCOPED_TRACE("game " + std::to_string(game));
+        LoopbackResponder server("");
+        SERVER_INFO stored = AddStored(game, server);
+        RefreshFromStack(game, stored, "m");
+        EXPECT_EQ(server.Request(), std::string(reinterpret_cast<const char*>(Q4_REQUEST), Q4_REQUEST_SIZE));
+    }
+}
+
+} // namespace
