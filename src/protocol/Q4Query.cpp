@@ -97,6 +97,8 @@ void TidyMapName(char (&map)[sizeof(SERVER_INFO::szMapName)])
         std::memmove(map, slash + 1, std::strlen(slash + 1) + 1);
 }
 
+// The count only grows; it stops at 127 rather than wrapping to a negative
+// number that would make a dead server look healthy.
 void CountFailure(SERVER_INFO& record)
 {
     if (record.cFailures < INT8_MAX)

@@ -74,7 +74,7 @@ inline constexpr SettingsKey kOptionKeys[] = {
     {"ScanPause", &APP_SETTINGS::ScanPause},
 };
 
-// The element that holds the i-th Sort entry and the name of the last one.
+// Keys of the "Sort" entries: one direction per column, then the last sort column.
 inline constexpr const char* SORT_ASCENDING_KEY = "Ascending";
 inline constexpr const char* LAST_SORT_COLUMN_KEY = "LastSortColumn";
 

@@ -99,6 +99,19 @@ TEST_F(FetchwellTest, FolderTextsOf516CharactersAreRefused)
     EXPECT_EQ("data", ReadWholeFile(Local("f.txt")));
 }
 
+extern "C" int FetchFromC(const char* folder, const char* url, const char* file, int out[3]);
+
+TEST_F(FetchwellTest, CallableFromCWithACSink)
+{
+    server.Route("/c", httpd::Generated(70000));
+    int counts[3] = {};
+    EXPECT_EQ(FWL_OK, FetchFromC(folder.c_str(), server.Url("/c").c_str(), "c.bin", counts));
+    EXPECT_EQ(1, counts[0]);  // the range, once
+    EXPECT_EQ(4, counts[1]);  // before the reads of 32000, 33024, 4976 bytes and the final empty one
+    EXPECT_EQ(100, counts[2]);
+    EXPECT_TRUE(ReadWholeFile(Local("c.bin")) == httpd::GeneratedBody(70000));
+}
+
 TEST(FetchwellLibrary, ExportsOnlyItsThreeEntryPoints)
 {
     void* library = ::dlopen(VLTR_BUILD_BIN_DIR "/libFetchwell.so", RTLD_NOW | RTLD_LOCAL);

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -131,12 +130,18 @@ TEST_F(ServerDetailsTest, IndexOutsideCollectionIsLoggedAndCopyKept)
     EXPECT_STREQ(GetCurrentServerRecord().szRconPassword, "stored secret");
     EXPECT_STREQ(GetCurrentServerTexts().szMapName, "q3dm2");
 
+    // One level-40 line naming this source file and a line number.
     const std::string log = LogText();
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(log, match,
-                                  std::regex("color=\"#FF0000\"><b>\\[[^<]*\\]Vector request out of scope at "
-                                             "ServerDetails\\.cpp [0-9]+</b>")))
-        << log;
+    const std::string text = "Vector request out of scope at ServerDetails.cpp ";
+    size_t at = log.find(text);
+    ASSERT_NE(at, std::string::npos) << log;
+    size_t lineStart = log.rfind("<font", at);
+    ASSERT_NE(lineStart, std::string::npos);
+    EXPECT_NE(log.substr(lineStart, at - lineStart).find("color=\"#FF0000\""), std::string::npos);
+    size_t digits = at + text.size();
+    size_t digitsEnd = log.find_first_not_of("0123456789", digits);
+    EXPECT_GT(digitsEnd, digits) << "no line number";
+    EXPECT_EQ(log.compare(digitsEnd, 4, "</b>"), 0);
 }
 
 TEST_F(ServerDetailsTest, NoRecordClearsTheCurrentServer)

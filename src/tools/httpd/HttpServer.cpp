@@ -145,15 +145,37 @@ bool ParseRequestHead(const std::string& head, Request& request)
     return true;
 }
 
+// splitmix64: cheap, and no block of a generated body repeats another.
+uint64_t Mix(uint64_t word)
+{
+    uint64_t z = word + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+void FillGenerated(uint64_t offset, char* out, size_t size)
+{
+    // One mix per eight bytes: the server must not be what a download benchmark measures.
+    size_t i = 0;
+    for (; i < size && (offset + i) % 8 != 0; ++i)
+        out[i] = static_cast<char>(GeneratedByte(offset + i));
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word = Mix((offset + i) / 8);
+        for (int b = 0; b < 8; ++b)
+            out[i + b] = static_cast<char>(word >> (8 * b));
+    }
+    for (; i < size; ++i)
+        out[i] = static_cast<char>(GeneratedByte(offset + i));
+}
+
 void FillBody(const Response& response, uint64_t offset, size_t size, std::string& out)
 {
     out.resize(size);
-    if (response.generatedSize) {
-        for (size_t i = 0; i < size; ++i)
-            out[i] = static_cast<char>(GeneratedByte(offset + i));
-    } else {
+    if (response.generatedSize)
+        FillGenerated(offset, out.data(), size);
+    else
         out.assign(response.body, static_cast<size_t>(offset), size);
-    }
 }
 
 } // namespace
@@ -168,18 +190,13 @@ std::optional<std::string> Request::Header(std::string_view name) const
 
 uint8_t GeneratedByte(uint64_t offset)
 {
-    // splitmix64 of the offset: cheap, and no block of the body repeats another.
-    uint64_t z = offset + 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return static_cast<uint8_t>(z ^ (z >> 31));
+    return static_cast<uint8_t>(Mix(offset / 8) >> (8 * (offset % 8)));
 }
 
 std::string GeneratedBody(uint64_t size)
 {
     std::string body(size, '\0');
-    for (uint64_t i = 0; i < size; ++i)
-        body[i] = static_cast<char>(GeneratedByte(i));
+    FillGenerated(0, body.data(), size);
     return body;
 }
 
