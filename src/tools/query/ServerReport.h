@@ -1,0 +1,36 @@
+#pragma once
+// What valtorin-query prints about one queried server: a copy of the record
+// with its players and rules, as text for people or JSON for scripts.
+#include "protocol/ServerInfo.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct PlayerEntry {
+    uint8_t cClientNum = 0;
+    int32_t nPing = 0;
+    int32_t nScore = 0;
+    std::string szName;
+    std::string szTeam;
+};
+
+struct ServerReport {
+    SERVER_INFO record{};
+    std::vector<PlayerEntry> players;
+    std::vector<std::pair<std::string, std::string>> rules; // reply order
+};
+
+// Copies a player list / rule list into the report (the query releases the lists).
+void CollectPlayers(ServerReport& report, const PLAYER_INFO* players);
+void CollectRules(ServerReport& report, const SERVER_RULES* rules);
+
+// Texts with colour codes removed.
+std::string FormatReportText(const ServerReport& report);
+
+// One JSON object; texts raw, plus "...Plain" copies without colour codes.
+std::string FormatReportJson(const ServerReport& report);
+
+// A JSON string literal for single-byte wire text: bytes above 127 are taken
+// as Latin-1 so the output is always valid UTF-8.
+std::string JsonString(const std::string& text);
