@@ -25,6 +25,8 @@ Sandbox::Sandbox()
     SetEnv("VALTORIN_USER_DIR", UserDir());
     SetEnv("VALTORIN_EXE_DIR", ExeDir());
     SetEnv("VALTORIN_COMMON_DIR", CommonDir());
+    // Never the developer's real keyring.
+    SetEnv("VALTORIN_PASSWORD_STORE", "file");
     CreateFolderWithParents(m_root + "/home");
     CreateFolderWithParents(ExeDir());
     CreateFolderWithParents(WinePrefix());

@@ -54,12 +54,34 @@ std::vector<const ManifestServer*> Manifest::OfGame(int game) const
     return out;
 }
 
+const ManifestMaster* Manifest::MasterOf(int game) const
+{
+    for (const ManifestMaster& m : masters) {
+        if (m.game == game) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+std::string MasterLine(int game, const std::string& kind, uint16_t port)
+{
+    return "master\t" + std::to_string(game) + '\t' + kind + '\t' + std::to_string(port) + '\n';
+}
+
+std::string HttpLine(uint16_t port, const std::string& listPath)
+{
+    return "http\t" + std::to_string(port) + '\t' + listPath + '\n';
+}
+
 std::string ManifestHeader()
 {
     return "# vltr-sim manifest 1\n"
            "# server\tgame\tprotocol\tindex\taddress\tport\tstate\tdelay_ms\tplayers\tbots\tmaxclients\tprivate"
            "\tpure\tpunkbuster\tneedpass\tranked\trules\tbytes\tgametype\tmod\tmap\tversion\thostname\n"
-           "# player\tport\tslot\tscore\tping\tteam\tclan\tname\n";
+           "# player\tport\tslot\tscore\tping\tteam\tclan\tname\n"
+           "# master\tgame\tkind\tport\n"
+           "# http\tport\tlist_path\n";
 }
 
 std::string ManifestLines(const SimServer& s, const std::string& address, size_t replyBytes, bool withPlayers)
@@ -113,6 +135,27 @@ bool ReadManifestLine(const std::string& line, Manifest& manifest)
         s.version = f[21];
         s.hostname = f[22];
         manifest.servers.push_back(std::move(s));
+        return true;
+    }
+    if (f[0] == "master" && f.size() == 4) {
+        ManifestMaster m;
+        int port = 0;
+        if (!ToInt(f[1], m.game) || m.game < 0 || m.game >= kGameCount || (f[2] != "q3" && f[2] != "q4") ||
+            !ToInt(f[3], port) || port <= 0 || port > 65535) {
+            return false;
+        }
+        m.kind = f[2];
+        m.port = static_cast<uint16_t>(port);
+        manifest.masters.push_back(std::move(m));
+        return true;
+    }
+    if (f[0] == "http" && f.size() == 3) {
+        int port = 0;
+        if (!ToInt(f[1], port) || port <= 0 || port > 65535 || f[2].empty() || f[2][0] != '/') {
+            return false;
+        }
+        manifest.httpPort = static_cast<uint16_t>(port);
+        manifest.httpListPath = f[2];
         return true;
     }
     if (f[0] == "player" && f.size() == kPlayerFields) {

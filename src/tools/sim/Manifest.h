@@ -6,6 +6,8 @@
 //   server  game protocol index address port state delay_ms players bots maxclients private
 //           pure punkbuster needpass ranked rules bytes gametype mod map version hostname
 //   player  port slot score ping team clan name
+//   master  game kind port          (with masters: kind q3 or q4)
+//   http    port path               (with masters: where the Quake Wars list is served)
 //   ready
 //
 // Texts are raw (colour codes kept) and never hold a tab or a newline; they may be empty.
@@ -55,9 +57,20 @@ struct ManifestServer {
     std::vector<ManifestPlayer> playerList;
 };
 
+struct ManifestMaster {
+    int game = 0;
+    std::string kind; // "q3" or "q4"
+    uint16_t port = 0;
+};
+
 struct Manifest {
     std::vector<ManifestServer> servers;
+    std::vector<ManifestMaster> masters;
+    uint16_t httpPort = 0; // 0: no HTTP side
+    std::string httpListPath;
     bool ready = false;
+
+    const ManifestMaster* MasterOf(int game) const;
 
     const ManifestServer* Find(uint16_t port) const;
     std::vector<const ManifestServer*> OfGame(int game) const;
@@ -67,6 +80,9 @@ std::string ManifestHeader();
 // The server line and its player lines, each ended by a newline.
 std::string ManifestLines(const SimServer& server, const std::string& address, size_t replyBytes,
                           bool withPlayers);
+
+std::string MasterLine(int game, const std::string& kind, uint16_t port);
+std::string HttpLine(uint16_t port, const std::string& listPath);
 
 // Adds one line to `manifest`; false for a line that is not part of the format.
 bool ReadManifestLine(const std::string& line, Manifest& manifest);

@@ -125,6 +125,14 @@ std::string UsageText()
            "  --manifest FILE                  write the manifest there (standard output still\n"
            "                                   gets \"ready\")\n"
            "  --brief-manifest                 leave out the player lines\n"
+           "  --masters                        also serve a master per game (UDP; idTech 4 form for\n"
+           "                                   q4) and the Quake Wars list over HTTP at /ipgetter/;\n"
+           "                                   each master answers only its game's request form\n"
+           "  --silent-master GAME             that game's master never answers (repeatable;\n"
+           "                                   implies --masters)\n"
+           "  --master-repeat N                list the first N servers of each game twice\n"
+           "  --http-root DIR                  also serve the files below DIR over HTTP\n"
+           "                                   (implies --masters)\n"
            "  --help                           this text\n";
 }
 
@@ -163,6 +171,30 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, std
             o.help = true;
         } else if (name == "--brief-manifest") {
             o.manifestPlayers = false;
+        } else if (name == "--masters") {
+            o.masters = true;
+        } else if (name == "--silent-master" || name == "--master-repeat" || name == "--http-root") {
+            if (!takeValue()) {
+                return fail(name + " needs a value");
+            }
+            o.masters = true;
+            if (name == "--silent-master") {
+                std::optional<int> game = GameFromName(value);
+                if (!game || !HasUdpMaster(*game)) {
+                    return fail("no UDP master to silence for: " + value);
+                }
+                o.silentMaster[*game] = true;
+            } else if (name == "--master-repeat") {
+                if (!ParseInt(value, 0, 1000000, n)) {
+                    return fail("bad --master-repeat value: " + value);
+                }
+                o.masterRepeat = static_cast<int>(n);
+            } else {
+                if (value.empty()) {
+                    return fail("--http-root needs a folder");
+                }
+                o.httpRoot = value;
+            }
         } else if (name == "--servers" || name == "--dead" || name == "--malformed" ||
                    name == "--malformed-kinds" || name == "--bare" || name == "--delay" || name == "--seed" ||
                    name == "--lifetime" || name == "--base-port" || name == "--bind" || name == "--manifest") {
@@ -280,6 +312,44 @@ std::vector<SimServer> PlanServers(const SimOptions& options)
     return servers;
 }
 
+std::vector<MasterEntry> MasterEntries(const std::vector<SimServer>& servers, int game, const std::string& address,
+                                       int repeat)
+{
+    in_addr a{};
+    inet_pton(AF_INET, address.c_str(), &a);
+    const uint32_t host = ntohl(a.s_addr);
+    std::vector<MasterEntry> entries;
+    for (const SimServer& server : servers) {
+        if (server.game == game) {
+            entries.push_back({host, server.port});
+        }
+    }
+    const size_t twice = std::min(entries.size(), static_cast<size_t>(std::max(repeat, 0)));
+    for (size_t i = 0; i < twice; ++i) {
+        entries.push_back(entries[i]);
+    }
+    return entries;
+}
+
+std::string ServerListText(const std::vector<MasterEntry>& entries)
+{
+    // Mixed separators and suffixes, so a reader that splits on newlines only
+    // or keeps the "/..." part shows.
+    static const char* const kSeparators[] = {"\n", " ", "\t", "\r\n"};
+    std::string text;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const uint32_t a = entries[i].address;
+        text += std::to_string(a >> 24) + '.' + std::to_string((a >> 16) & 0xFF) + '.' +
+                std::to_string((a >> 8) & 0xFF) + '.' + std::to_string(a & 0xFF) + ':' +
+                std::to_string(entries[i].port);
+        if (i % 3 == 1) {
+            text += "/ranked" + std::to_string(i);
+        }
+        text += kSeparators[i % 4];
+    }
+    return text;
+}
+
 Simulator::Simulator(SimOptions options) : m_options(std::move(options)) {}
 
 Simulator::~Simulator() = default;
@@ -290,6 +360,8 @@ bool Simulator::Bind(std::string* error)
         if (error) {
             *error = why;
         }
+        m_http.reset();
+        m_masters.clear();
         m_endpoints.clear();
         return false;
     };
@@ -303,8 +375,9 @@ bool Simulator::Bind(std::string* error)
     m_servers = PlanServers(m_options);
 
     // One descriptor per server, plus a few: standard streams, epoll, wake-up,
-    // signals, the manifest file.
-    const rlim_t needed = m_servers.size() + 16;
+    // signals, the manifest file; with masters, their sockets and the HTTP
+    // side's listener, wake-up pipe and connections.
+    const rlim_t needed = m_servers.size() + 16 + (m_options.masters ? kGameCount + 64 : 0);
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
         if (limit.rlim_cur < limit.rlim_max) {
@@ -321,11 +394,12 @@ bool Simulator::Bind(std::string* error)
     }
 
     int nextPort = m_options.basePort;
-    m_endpoints.reserve(m_servers.size());
-    for (SimServer& server : m_servers) {
+    // A bound non-blocking UDP socket and its port, or -1 with `why` set.
+    auto bindUdp = [&](uint16_t& port, std::string& why) -> int {
         int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
-            return fail(std::string("socket: ") + std::strerror(errno));
+            why = std::string("socket: ") + std::strerror(errno);
+            return -1;
         }
         sockaddr_in at{};
         at.sin_family = AF_INET;
@@ -344,16 +418,51 @@ bool Simulator::Bind(std::string* error)
             }
         }
         if (!bound) {
-            std::string why = std::strerror(errno);
+            why = "cannot bind a port on " + m_options.bindAddress + ": " + std::strerror(errno);
             close(fd);
-            return fail("cannot bind a port on " + m_options.bindAddress + ": " + why);
+            return -1;
         }
         socklen_t size = sizeof at;
         getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
-        server.port = ntohs(at.sin_port);
+        port = ntohs(at.sin_port);
+        return fd;
+    };
+    std::string why;
+    m_endpoints.reserve(m_servers.size());
+    for (SimServer& server : m_servers) {
+        int fd = bindUdp(server.port, why);
+        if (fd < 0) {
+            return fail(why);
+        }
         m_endpoints.push_back(std::make_unique<GameServerEndpoint>(server, fd));
         if (!m_loop.Add(*m_endpoints.back())) {
             return fail(std::string("epoll: ") + std::strerror(errno));
+        }
+    }
+    if (m_options.masters) {
+        for (int game = 0; game < kGameCount; ++game) {
+            if (!HasUdpMaster(game)) {
+                continue;
+            }
+            uint16_t port = 0;
+            int fd = bindUdp(port, why);
+            if (fd < 0) {
+                return fail(why);
+            }
+            m_masters.push_back(std::make_unique<MasterEndpoint>(
+                game, fd, MasterEntries(m_servers, game, m_options.bindAddress, m_options.masterRepeat),
+                m_options.seed, m_options.silentMaster[game]));
+            if (!m_loop.Add(*m_masters.back())) {
+                return fail(std::string("epoll: ") + std::strerror(errno));
+            }
+        }
+        constexpr int kQuakeWars = 1;
+        m_listText =
+            ServerListText(MasterEntries(m_servers, kQuakeWars, m_options.bindAddress, m_options.masterRepeat));
+        m_http = std::make_unique<HttpSite>();
+        if (!m_http->Start(m_listText, m_options.httpRoot, &why)) {
+            m_http.reset();
+            return fail(why);
         }
     }
     return true;
@@ -365,6 +474,12 @@ std::string Simulator::ManifestText() const
     for (const auto& endpoint : m_endpoints) {
         text += ManifestLines(endpoint->Server(), m_options.bindAddress, endpoint->StandardReply().size(),
                               m_options.manifestPlayers);
+    }
+    for (const auto& master : m_masters) {
+        text += MasterLine(master->Game(), MasterKindName(master->Kind()), master->Port());
+    }
+    if (m_http) {
+        text += HttpLine(m_http->Port(), kServerListPath);
     }
     text += "ready\n";
     return text;
@@ -381,6 +496,9 @@ uint64_t Simulator::Requests() const
     for (const auto& endpoint : m_endpoints) {
         n += endpoint->Requests();
     }
+    for (const auto& master : m_masters) {
+        n += master->Requests();
+    }
     return n;
 }
 
@@ -389,6 +507,9 @@ uint64_t Simulator::Replies() const
     uint64_t n = 0;
     for (const auto& endpoint : m_endpoints) {
         n += endpoint->Replies();
+    }
+    for (const auto& master : m_masters) {
+        n += master->Replies();
     }
     return n;
 }

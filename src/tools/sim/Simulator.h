@@ -5,6 +5,8 @@
 // in-process instead.
 #include "tools/sim/EventLoop.h"
 #include "tools/sim/GameServerEndpoint.h"
+#include "tools/sim/HttpSite.h"
+#include "tools/sim/MasterEndpoint.h"
 #include "tools/sim/ServerModel.h"
 
 #include <array>
@@ -31,6 +33,12 @@ struct SimOptions {
     std::string bindAddress = "127.0.0.1";
     std::string manifestPath;  // empty: standard output
     bool manifestPlayers = true;
+    // Masters: one UDP port per game with a UDP master, plus the HTTP list of
+    // the Quake Wars servers.
+    bool masters = false;
+    std::array<bool, kGameCount> silentMaster{}; // bound and listed, never answering
+    int masterRepeat = 0;  // this many addresses of each list appear twice
+    std::string httpRoot;  // folder served over HTTP beside the list; enables HTTP
     bool help = false;
 };
 
@@ -40,6 +48,14 @@ inline constexpr int kMaxLifetimeSeconds = 24 * 3600;
 // nothing and says why in `error`.
 std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, std::string* error);
 std::string UsageText();
+
+// What a master of `game` lists: its servers' addresses in index order, the
+// first `repeat` of them twice.
+std::vector<MasterEntry> MasterEntries(const std::vector<SimServer>& servers, int game, const std::string& address,
+                                       int repeat);
+// The Quake Wars list text: whitespace-separated "address:port" tokens, some
+// followed by "/" and a word, as the list service sends it.
+std::string ServerListText(const std::vector<MasterEntry>& entries);
 
 // The servers the options describe, in game order; ports not yet set.
 // Which servers are dead, malformed or bare is drawn from the seed: for each
@@ -71,10 +87,19 @@ public:
     uint64_t Requests() const;
     uint64_t Replies() const;
 
+    const std::vector<std::unique_ptr<MasterEndpoint>>& Masters() const { return m_masters; }
+    // 0 when no HTTP side was asked for.
+    uint16_t HttpPort() const { return m_http ? m_http->Port() : 0; }
+    // The Quake Wars list as served at kServerListPath.
+    const std::string& ServerListText() const { return m_listText; }
+
 private:
     SimOptions m_options;
     std::vector<SimServer> m_servers;
     std::vector<std::unique_ptr<GameServerEndpoint>> m_endpoints;
+    std::vector<std::unique_ptr<MasterEndpoint>> m_masters;
+    std::unique_ptr<HttpSite> m_http;
+    std::string m_listText;
     EventLoop m_loop;
 };
 
