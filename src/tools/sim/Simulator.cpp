@@ -331,7 +331,7 @@ std::vector<MasterEntry> MasterEntries(const std::vector<SimServer>& servers, in
     return entries;
 }
 
-std::string ServerListText(const std::vector<MasterEntry>& entries)
+std::string QuakeWarsListText(const std::vector<MasterEntry>& entries)
 {
     // Mixed separators and suffixes, so a reader that splits on newlines only
     // or keeps the "/..." part shows.
@@ -458,7 +458,7 @@ bool Simulator::Bind(std::string* error)
         }
         constexpr int kQuakeWars = 1;
         m_listText =
-            ServerListText(MasterEntries(m_servers, kQuakeWars, m_options.bindAddress, m_options.masterRepeat));
+            QuakeWarsListText(MasterEntries(m_servers, kQuakeWars, m_options.bindAddress, m_options.masterRepeat));
         m_http = std::make_unique<HttpSite>();
         if (!m_http->Start(m_listText, m_options.httpRoot, &why)) {
             m_http.reset();

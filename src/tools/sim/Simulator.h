@@ -55,7 +55,7 @@ std::vector<MasterEntry> MasterEntries(const std::vector<SimServer>& servers, in
                                        int repeat);
 // The Quake Wars list text: whitespace-separated "address:port" tokens, some
 // followed by "/" and a word, as the list service sends it.
-std::string ServerListText(const std::vector<MasterEntry>& entries);
+std::string QuakeWarsListText(const std::vector<MasterEntry>& entries);
 
 // The servers the options describe, in game order; ports not yet set.
 // Which servers are dead, malformed or bare is drawn from the seed: for each
