@@ -20,6 +20,7 @@
 namespace {
 
 using namespace q3test;
+using namespace std::string_literals;
 
 struct Outcome {
     bool reply = false;
@@ -91,7 +92,7 @@ const FixtureCase kFixtureCases[] = {
      .players = {}, .playerCount = 0, .serverName = "^2wsw ^7ca", .map = "wca1", .maxPlayers = 16,
      .gameType = 128, .mod = "Warsow"},
     {.file = "q3_info_warsow_teams.hex", .game = GAME_WARSOW, .reply = true, .rules = 3,
-     .players = {{5, 40, "spec", "Spectator"}, {9, 41, "red guy", "Red"},
+     .players = {{5, 40, "watcher", "Spectator"}, {9, 41, "red guy", "Red"},
                  {1, 42, "blue guy", "Blue"}, {0, 43, "odd", kNoTeam}},
      .playerCount = 4, .serverName = "wsw tdm", .map = "wdm2", .gameType = 8},
     {.file = "q3_status_cod4_pam.hex", .game = GAME_COD4, .reply = true, .rules = 11,
@@ -254,7 +255,7 @@ const ShapeCase kShapeCases[] = {
      {{1, 2, "bare name", kNoTeam}, {3, 4, "open", kNoTeam}, {5, 6, "a \"quoted\" b", kNoTeam},
       {-7, 8, "^^", kNoTeam}}},
     {"ZeroByteEndsPlayerLines", GAME_Q3,
-     Datagram(std::string("statusResponse\n\\a\\b\n3 4 \"x\"\n\0 5 6 \"y\"\n", 40)), {{"a", "b"}},
+     Datagram("statusResponse\n\\a\\b\n3 4 \"x\"\n\0 5 6 \"y\"\n"s), {{"a", "b"}},
      {{3, 4, "x", kNoTeam}}},
     {"EtSlotsSkipEmptyAndOddCharacters", GAME_ET,
      Datagram("statusResponse\n\\P\\--5-x03\n1 1 \"a\"\n2 2 \"b\"\n3 3 \"c\"\n4 4 \"d\"\n5 5 \"e\"\n"),
