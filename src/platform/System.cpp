@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <pthread.h>
 
 void SetCurrentThreadName(const char* name)
@@ -49,4 +50,23 @@ std::string SystemErrorText(int code)
     // GNU strerror_r may return a static text instead of filling the buffer.
     const char* text = strerror_r(code, buffer, sizeof(buffer));
     return text ? std::string(text) : std::string(buffer);
+}
+
+void StopInDebugger()
+{
+    // A tracer shows as a non-zero TracerPid in the process status.
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return;
+    char line[256];
+    long tracer = 0;
+    while (std::fgets(line, sizeof(line), status)) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            tracer = std::strtol(line + 10, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    if (tracer != 0)
+        std::raise(SIGTRAP);
 }

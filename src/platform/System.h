@@ -11,6 +11,9 @@ void SetCurrentThreadName(const char* name);
 void DebugOutput(const char* text);
 void DebugOutputF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Stops in the debugger (SIGTRAP) when one is attached; does nothing otherwise.
+void StopInDebugger();
+
 // Milliseconds of a monotonic clock; wraps like a 32-bit tick count.
 uint32_t TickCountMs();
 

@@ -31,7 +31,6 @@
 #include <sys/socket.h>
 
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,38 +126,6 @@ const char* WarsowTeam(std::string_view number)
 int8_t LowByte(int32_t value)
 {
     return static_cast<int8_t>(static_cast<uint8_t>(value & 0xFF));
-}
-
-// cFailures is a signed byte that only grows: it stops at 127 instead of
-// wrapping to a negative count, which would make a dead server look healthy
-// and keep it in the saved list for ever.
-void CountFailure(SERVER_INFO& record)
-{
-    if (record.cFailures < INT8_MAX)
-        ++record.cFailures;
-}
-
-bool DebuggerAttached()
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return false;
-    char line[256];
-    bool attached = false;
-    while (std::fgets(line, sizeof(line), status)) {
-        if (std::strncmp(line, "TracerPid:", 10) == 0) {
-            attached = ReadDecimal(line + 10) != 0;
-            break;
-        }
-    }
-    std::fclose(status);
-    return attached;
-}
-
-void StopInDebugger()
-{
-    if (DebuggerAttached())
-        std::raise(SIGTRAP);
 }
 
 // The keys a reply's fields come from. Looked up in one pass over the rules:

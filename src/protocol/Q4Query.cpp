@@ -26,7 +26,6 @@
 
 #include <sys/socket.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,34 +94,6 @@ void TidyMapName(char (&map)[sizeof(SERVER_INFO::szMapName)])
     // A "/" that only came after the first "." leaves the cut text as it is.
     if (const char* slash = std::strchr(map, '/'))
         std::memmove(map, slash + 1, std::strlen(slash + 1) + 1);
-}
-
-// The count only grows; it stops at 127 rather than wrapping to a negative
-// number that would make a dead server look healthy.
-void CountFailure(SERVER_INFO& record)
-{
-    if (record.cFailures < INT8_MAX)
-        ++record.cFailures;
-}
-
-// Stops here when a debugger is attached (a tracer shows in /proc/self/status);
-// a no-op otherwise.
-void BreakIfDebugged()
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return;
-    char line[128];
-    long tracer = 0;
-    while (std::fgets(line, sizeof(line), status)) {
-        if (std::strncmp(line, "TracerPid:", 10) == 0) {
-            tracer = std::strtol(line + 10, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(status);
-    if (tracer != 0)
-        std::raise(SIGTRAP);
 }
 
 } // namespace
@@ -334,7 +305,7 @@ int Q4_QueryServer(SERVER_INFO* record, const PlayerListReceiver& players,
         const bool rulesIntact = record->pServerRules == ruleList;
         if (!rulesIntact) {
             LogMessage(LOG_OPERATION, "Error at pServRules!=pSI->pServerRules");
-            BreakIfDebugged();
+            StopInDebugger();
         }
         if (!players) {
             FreePlayerList(record->pPlayers);

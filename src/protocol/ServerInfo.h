@@ -79,6 +79,15 @@ void SerializeServerInfo(const SERVER_INFO& server, uint8_t (&image)[SERVER_INFO
 // Text fields are always terminated inside their width, whatever the bytes.
 void DeserializeServerInfo(const uint8_t (&image)[SERVER_INFO_FILE_SIZE], SERVER_INFO& server);
 
+// One more query without an answer. The count is a signed byte that only
+// grows: it stops at 127 instead of wrapping to a negative count, which would
+// make a dead server look healthy and keep it in the saved list for ever.
+inline void CountFailure(SERVER_INFO& server)
+{
+    if (server.cFailures < INT8_MAX)
+        ++server.cFailures;
+}
+
 // Two records denote the same server when address and port match.
 inline bool SameServer(const SERVER_INFO& a, const SERVER_INFO& b)
 {

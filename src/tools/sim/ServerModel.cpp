@@ -231,13 +231,13 @@ const std::vector<Filler> kQwFillers = {
 
 // ---- helpers ---------------------------------------------------------------------
 
-std::string ChooseValue(Rng& rng, const char* spec)
+std::string ChooseValue(Rng& rng, const char* pattern)
 {
-    std::string_view text(spec);
+    std::string_view text(pattern);
     if (!text.empty() && text[0] == '#') {
         int lo = 0;
         int hi = 0;
-        std::sscanf(spec + 1, "%d-%d", &lo, &hi);
+        std::sscanf(pattern + 1, "%d-%d", &lo, &hi);
         return std::to_string(rng.Range(lo, hi));
     }
     std::vector<std::string_view> options;
