@@ -3,6 +3,8 @@
 // turned into plain values for comparisons.
 #include "protocol/ServerInfo.h"
 
+#include "RecordTestHelpers.h"
+
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -35,7 +37,9 @@ inline std::ostream& operator<<(std::ostream& out, const PlayerRow& p)
     return out << "{" << p.score << ", " << p.ping << ", \"" << p.name << "\", " << p.team << "}";
 }
 
-using RuleRows = std::vector<std::pair<std::string, std::string>>;
+using prototest::RuleRows;
+using prototest::Rules;
+using prototest::ZeroRecord;
 
 inline std::vector<PlayerRow> PlayerRows(const PLAYER_INFO* players)
 {
@@ -44,23 +48,6 @@ inline std::vector<PlayerRow> PlayerRows(const PLAYER_INFO* players)
         rows.push_back({p->nScore, p->nPing, p->szName ? p->szName : "<null name>",
                         p->szTeam ? p->szTeam : kNoTeam});
     return rows;
-}
-
-inline RuleRows Rules(const SERVER_RULES* rules)
-{
-    RuleRows rows;
-    for (const SERVER_RULES* r = rules; r; r = r->pNext)
-        rows.emplace_back(r->szRuleName ? r->szRuleName : "<null key>",
-                          r->szRuleValue ? r->szRuleValue : "<null value>");
-    return rows;
-}
-
-inline SERVER_INFO ZeroRecord(int game)
-{
-    SERVER_INFO record;
-    std::memset(&record, 0, sizeof(record));
-    record.cGameIndex = static_cast<int8_t>(game);
-    return record;
 }
 
 } // namespace q3test

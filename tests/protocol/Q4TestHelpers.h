@@ -2,6 +2,8 @@
 // Shared by the idTech 4 query tests: parsed lists turned into plain values.
 #include "protocol/Q4Query.h"
 
+#include "RecordTestHelpers.h"
+
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -26,7 +28,9 @@ inline std::ostream& operator<<(std::ostream& out, const PlayerRow& p)
                << p.name << "\", \"" << p.team << "\"}";
 }
 
-using RuleRows = std::vector<std::pair<std::string, std::string>>;
+using prototest::RuleRows;
+using prototest::Rules;
+using prototest::ZeroRecord;
 
 inline std::vector<PlayerRow> PlayerRows(const PLAYER_INFO* players)
 {
@@ -35,23 +39,6 @@ inline std::vector<PlayerRow> PlayerRows(const PLAYER_INFO* players)
         rows.push_back({p->cClientNum, p->nPing, p->nScore, p->szName ? p->szName : "<null name>",
                         p->szTeam ? p->szTeam : "<null team>"});
     return rows;
-}
-
-inline RuleRows Rules(const SERVER_RULES* rules)
-{
-    RuleRows rows;
-    for (const SERVER_RULES* r = rules; r; r = r->pNext)
-        rows.emplace_back(r->szRuleName ? r->szRuleName : "<null key>",
-                          r->szRuleValue ? r->szRuleValue : "<null value>");
-    return rows;
-}
-
-inline SERVER_INFO ZeroRecord(int game)
-{
-    SERVER_INFO record;
-    std::memset(&record, 0, sizeof(record));
-    record.cGameIndex = static_cast<int8_t>(game);
-    return record;
 }
 
 } // namespace q4test
