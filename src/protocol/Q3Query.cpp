@@ -25,6 +25,7 @@
 #include "platform/System.h"
 #include "protocol/GameTypes.h"
 #include "protocol/PlayerRuleLists.h"
+#include "protocol/RuleKeySet.h"
 #include "protocol/Udp.h"
 #include "protocol/WireText.h"
 
@@ -54,54 +55,6 @@ constexpr size_t kInfoTextStart = 4 + kInfoWordLength + 2;     // 18
 
 // Enemy Territory slot characters "0".."4".
 const char* const kSlotTeams[] = {"Connecting", "Axis", "Allies", "Spectator", "Unknown"};
-
-// A zero-terminated heap copy of [text, text + length); null when memory runs out.
-char* CopyRange(const char* text, size_t length)
-{
-    auto* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy) {
-        std::memcpy(copy, text, length);
-        copy[length] = '\0';
-    }
-    return copy;
-}
-
-SERVER_RULES* NewRule(const char* key, size_t keyLength, const char* value, size_t valueLength)
-{
-    auto* node = static_cast<SERVER_RULES*>(std::malloc(sizeof(SERVER_RULES)));
-    if (!node)
-        return nullptr;
-    node->pNext = nullptr;
-    node->szRuleName = CopyRange(key, keyLength);
-    node->szRuleValue = CopyRange(value, valueLength);
-    if (!node->szRuleName || !node->szRuleValue) {
-        std::free(node->szRuleName);
-        std::free(node->szRuleValue);
-        std::free(node);
-        return nullptr;
-    }
-    return node;
-}
-
-PLAYER_INFO* NewPlayer(int32_t score, int32_t ping, const char* name, size_t nameLength,
-                       const char* team)
-{
-    auto* node = static_cast<PLAYER_INFO*>(std::malloc(sizeof(PLAYER_INFO)));
-    if (!node)
-        return nullptr;
-    *node = PLAYER_INFO{};
-    node->nScore = score;
-    node->nPing = ping;
-    node->szName = CopyRange(name, nameLength);
-    node->szTeam = team ? ::strdup(team) : nullptr;
-    if (!node->szName || (team && !node->szTeam)) {
-        std::free(node->szName);
-        std::free(node->szTeam);
-        std::free(node);
-        return nullptr;
-    }
-    return node;
-}
 
 // First `c` in [p, end), else end.
 const char* Find(const char* p, const char* end, char c)
@@ -136,73 +89,13 @@ enum KnownKey {
     kKnownKeyCount
 };
 
-struct KnownKeyName {
-    constexpr KnownKeyName(const char* text) : name(text), length(std::char_traits<char>::length(text)) {}
-    const char* name;
-    size_t length;
-};
-
-constexpr KnownKeyName kKnownKeys[kKnownKeyCount] = {
+constexpr const char* kKnownKeyNames[kKnownKeyCount] = {
     "sv_hostname",   "mapname",     "gamename",   "mod",   "fs_game",           "version",
     "sv_pure",       "g_gametype",  "sv_punkbuster", "sv_battleye", "g_needpass", "pswrd",
     "sv_privateClients", "sv_maxclients", "omnibot_enable",
 };
 
-constexpr size_t kLongestKnownKey = 17; // "sv_privateClients"
-constexpr int kMaxKeysOfOneLength = 4;   // length 7: mapname, fs_game, version, sv_pure
-
-// The known keys grouped by length, so a rule name is compared with at most
-// a few of them; -1 ends a group.
-struct KeysOfLength {
-    int8_t key[kMaxKeysOfOneLength];
-};
-
-constexpr std::array<KeysOfLength, kLongestKnownKey + 1> GroupKeysByLength()
-{
-    std::array<KeysOfLength, kLongestKnownKey + 1> groups{};
-    for (KeysOfLength& group : groups) {
-        for (int8_t& key : group.key)
-            key = -1;
-    }
-    for (int k = 0; k < kKnownKeyCount; ++k) {
-        KeysOfLength& group = groups[kKnownKeys[k].length];
-        int slot = 0;
-        while (group.key[slot] >= 0)
-            ++slot; // a fifth key of one length fails to compile: index out of range
-        group.key[slot] = static_cast<int8_t>(k);
-    }
-    return groups;
-}
-
-constexpr std::array<KeysOfLength, kLongestKnownKey + 1> kKeysByLength = GroupKeysByLength();
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-void FindKnownRules(const SERVER_RULES* rules, const char* (&value)[kKnownKeyCount])
-{
-    for (const char*& v : value)
-        v = nullptr;
-    for (const SERVER_RULES* rule = rules; rule; rule = rule->pNext) {
-        const char* name = rule->szRuleName;
-        if (!name)
-            continue;
-        const size_t length = ::strnlen(name, kLongestKnownKey + 1);
-        if (length > kLongestKnownKey)
-            continue;
-        for (int8_t k : kKeysByLength[length].key) {
-            if (k < 0)
-                break;
-            if (!value[k] && LowerAscii(name[0]) == LowerAscii(kKnownKeys[k].name[0]) &&
-                ::strcasecmp(kKnownKeys[k].name, name) == 0) {
-                value[k] = rule->szRuleValue;
-                break;
-            }
-        }
-    }
-}
+constexpr RuleKeySet<kKnownKeyCount> kKnownKeys(kKnownKeyNames);
 
 } // namespace
 
@@ -235,8 +128,9 @@ const char* Q3_ParseInfoString(SERVER_RULES*& rules, const char* reply, int32_t 
 
         const char* value = keyEnd + 1;
         const char* valueEnd = Find(value, lineEnd, '\\');
-        SERVER_RULES* node = NewRule(p, static_cast<size_t>(keyEnd - p), value,
-                                     static_cast<size_t>(valueEnd - value));
+        SERVER_RULES* node =
+            NewRuleNodeFrom(std::string_view(p, static_cast<size_t>(keyEnd - p)),
+                            std::string_view(value, static_cast<size_t>(valueEnd - value)));
         if (!node)
             return end;
         *tail = node;
@@ -308,7 +202,9 @@ PLAYER_INFO* Q3_ParsePlayers(const SERVER_INFO& record, const char* start, const
             team = WarsowTeam(std::string_view(number, static_cast<size_t>(lineEnd - number)));
         }
 
-        PLAYER_INFO* node = NewPlayer(score, ping, name, static_cast<size_t>(nameEnd - name), team);
+        PLAYER_INFO* node =
+            NewPlayerNodeFrom(0, ping, score, std::string_view(name, static_cast<size_t>(nameEnd - name)),
+                              team, team ? std::strlen(team) : 0);
         if (!node)
             break;
         *tail = node;
@@ -347,7 +243,7 @@ void Q3_ApplyRules(SERVER_INFO& record, const SERVER_RULES* rules, int32_t playe
     record.nPlayers = playerCount;
 
     const char* value[kKnownKeyCount];
-    FindKnownRules(rules, value);
+    kKnownKeys.Find(rules, value);
 
     if (const char* v = value[kHostname])
         CopyText(record.szServerName, v);

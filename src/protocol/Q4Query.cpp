@@ -21,6 +21,7 @@
 #include "platform/System.h"
 #include "protocol/GameTypes.h"
 #include "protocol/PlayerRuleLists.h"
+#include "protocol/RuleKeySet.h"
 #include "protocol/Udp.h"
 #include "protocol/WireText.h"
 
@@ -58,6 +59,12 @@ const char* AsText(const uint8_t* p)
     return reinterpret_cast<const char*>(p);
 }
 
+// The text from `p` up to the zero just before `textEnd` (as TextEnd returns it).
+std::string_view TextBefore(const uint8_t* p, const uint8_t* textEnd)
+{
+    return std::string_view(AsText(p), static_cast<size_t>(textEnd - p - 1));
+}
+
 uint16_t ReadU16(const uint8_t* p)
 {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -78,10 +85,25 @@ uint8_t LowByte(const char* decimal)
     return static_cast<uint8_t>(ReadDecimal(decimal));
 }
 
-const char* FirstRule(const SERVER_RULES* rules, const char* key, const char* fallbackKey)
+// The keys the record's fields come from, looked up in one walk.
+enum Idtech4Key {
+    kSiName, kSiMap, kGamename, kSiGametype, kSiRules, kSiPure, kNetPunkbuster, kSvPunkbuster,
+    kSiUsepass, kSiNeedPass, kSiPrivatePlayers, kSiPrivateClients, kSiMaxPlayers,
+    kIdtech4KeyCount
+};
+
+constexpr const char* kIdtech4KeyNames[kIdtech4KeyCount] = {
+    "si_name",  "si_map",      "gamename",          "si_gametype",        "si_rules",
+    "si_pure",  "net_serverPunkbusterEnabled", "sv_punkbuster", "si_usepass", "si_needPass",
+    "si_privatePlayers", "si_privateClients", "si_maxPlayers",
+};
+
+constexpr RuleKeySet<kIdtech4KeyCount> kIdtech4Keys(kIdtech4KeyNames);
+
+// The first of two alternative keys that is present.
+const char* Either(const char* value, const char* fallback)
 {
-    const char* value = FindRule(key, rules);
-    return value ? value : FindRule(fallbackKey, rules);
+    return value ? value : fallback;
 }
 
 // Servers report the map as a path ("maps/area22.entities"); show the bare name.
@@ -129,7 +151,7 @@ const uint8_t* Q4_ParseInfo(SERVER_RULES*& rules, const uint8_t* reply, size_t l
         const uint8_t* valueEnd = keyEnd ? TextEnd(keyEnd, end) : nullptr;
         if (!valueEnd)
             break; // cut inside a key or a value, or a key with no value
-        SERVER_RULES* node = NewRuleNode(AsText(p), AsText(keyEnd));
+        SERVER_RULES* node = NewRuleNodeFrom(TextBefore(p, keyEnd), TextBefore(keyEnd, valueEnd));
         if (!node)
             break;
         *tail = node;
@@ -181,11 +203,15 @@ PLAYER_INFO* Q4_ParsePlayers(SERVER_INFO& record, const uint8_t* start, const ui
             const bool bot = clanEnd[0] == 1;
             if (bot && record.cBots < INT8_MAX)
                 ++record.cBots;
-            node = NewPlayerNode(client, ping, 0, AsText(name), bot ? "BOT" : "PLAYER");
+            const std::string_view kind = bot ? "BOT" : "PLAYER";
+            node = NewPlayerNodeFrom(client, ping, 0, TextBefore(name, nameEnd), kind.data(),
+                                     kind.size());
             p = clanEnd + 1;
         } else {
             // Only the low 16 bits of the rate are kept; they stand in for the score.
-            node = NewPlayerNode(client, ping, ReadU16(p + 3), AsText(name), AsText(nameEnd));
+            const std::string_view clan = TextBefore(nameEnd, clanEnd);
+            node = NewPlayerNodeFrom(client, ping, ReadU16(p + 3), TextBefore(name, nameEnd),
+                                     clan.data(), clan.size());
             p = clanEnd;
         }
         if (!node)
@@ -210,37 +236,40 @@ void Q4_ApplyInfo(SERVER_INFO& record, const SERVER_RULES* rules, int32_t player
     record.bAnswered = 1;
     record.nPlayers = playerCount;
 
-    if (const char* name = FindRule("si_name", rules))
+    const char* value[kIdtech4KeyCount];
+    kIdtech4Keys.Find(rules, value);
+
+    if (const char* name = value[kSiName])
         CopyText(record.szServerName, name);
-    if (const char* map = FindRule("si_map", rules))
+    if (const char* map = value[kSiMap])
         CopyText(record.szMapName, map);
-    if (const char* mod = FindRule("gamename", rules)) {
+    if (const char* mod = value[kGamename]) {
         CopyText(record.szMod, mod);
         record.wModFlag = ModFlag(game, record.szMod);
     }
-    if (const char* gameType = FindRule("si_gametype", rules)) {
+    if (const char* gameType = value[kSiGametype]) {
         record.wGameType = GameTypeFlagByName(game, gameType);
         CopyText(record.szGameType, GAME_TYPE_TEXT_LENGTH + 1, gameType);
-    } else if (const char* gameRules = FindRule("si_rules", rules)) {
-        const std::string_view value(gameRules);
-        if (value.size() <= GAME_RULES_PREFIX_LENGTH)
+    } else if (const char* gameRules = value[kSiRules]) {
+        const std::string_view rulesText(gameRules);
+        if (rulesText.size() <= GAME_RULES_PREFIX_LENGTH)
             CopyText(record.szGameType, "Unknown");
         else
             CopyText(record.szGameType, GAME_TYPE_TEXT_LENGTH + 1,
-                     value.substr(GAME_RULES_PREFIX_LENGTH));
+                     rulesText.substr(GAME_RULES_PREFIX_LENGTH));
         record.wGameType = GameTypeFlagByName(game, record.szGameType);
     }
-    if (const char* pure = FindRule("si_pure", rules))
+    if (const char* pure = value[kSiPure])
         record.bPure = LowByte(pure);
     TidyMapName(record.szMapName);
-    if (const char* punkBuster = FirstRule(rules, "net_serverPunkbusterEnabled", "sv_punkbuster"))
+    if (const char* punkBuster = Either(value[kNetPunkbuster], value[kSvPunkbuster]))
         record.bPunkBuster = LowByte(punkBuster);
-    if (const char* needPass = FirstRule(rules, "si_usepass", "si_needPass"))
+    if (const char* needPass = Either(value[kSiUsepass], value[kSiNeedPass]))
         record.bNeedPass = LowByte(needPass);
-    if (const char* privateSlots = FirstRule(rules, "si_privatePlayers", "si_privateClients"))
+    if (const char* privateSlots = Either(value[kSiPrivatePlayers], value[kSiPrivateClients]))
         record.cPrivateClients = static_cast<int8_t>(LowByte(privateSlots));
     // Unlike the Quake III family, private slots are part of this maximum.
-    if (const char* maxPlayers = FindRule("si_maxPlayers", rules))
+    if (const char* maxPlayers = value[kSiMaxPlayers])
         record.nMaxPlayers = ReadDecimal(maxPlayers);
 }
 

@@ -12,14 +12,14 @@ struct PLAYER_INFO {
     uint8_t cClientNum;   // client slot (idTech 4 replies only)
     int32_t nPing;
     int32_t nScore;
-    char* szName;         // owned (malloc), may be null
-    char* szTeam;         // owned (malloc), may be null
+    char* szName;         // in the node's own block, may be null
+    char* szTeam;         // in the node's own block, may be null
     PLAYER_INFO* pNext;
 };
 
 struct SERVER_RULES {
-    char* szRuleName;     // owned (malloc)
-    char* szRuleValue;    // owned (malloc)
+    char* szRuleName;     // in the node's own block
+    char* szRuleValue;    // in the node's own block
     SERVER_RULES* pNext;
 };
 
