@@ -3,6 +3,7 @@
 // reported according to the simulator's manifest.
 #include "tools/sim/SimProcess.h"
 
+#include "QueryToolRun.h"
 #include "TestPaths.h"
 #include "core/GameTable.h"
 #include "protocol/ColorCodes.h"
@@ -11,37 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
 
 namespace {
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-};
-
-RunResult RunQuery(const std::string& args, const std::string& userDir)
-{
-    std::string command = "VALTORIN_USER_DIR='" + userDir + "' VALTORIN_COMMON_DIR='" + userDir +
-                          "common/' " VLTR_BUILD_BIN_DIR "/valtorin-query " + args + " 2>/dev/null";
-    RunResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer{};
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.out.append(buffer.data(), n);
-    int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 std::string Json(const std::string& text)
 {

@@ -1,0 +1,35 @@
+#pragma once
+// valtorin-query's command line: parsed into one options struct that names
+// the mode to run. Only the shape of the line is checked here; whether the
+// game exists and suits the chosen master is known once the settings are
+// loaded, so the commands check that themselves.
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class QueryMode {
+    Usage,        // --help, -h or nothing at all
+    Version,      // --version
+    GameList,     // --games
+    SingleServer, // --game GAME HOST[:PORT]
+    MasterList,   // --game GAME --master HOST[:PORT] | --master-url URL
+};
+
+struct QueryOptions {
+    QueryMode mode = QueryMode::Usage;
+    bool json = false;
+    std::string game;   // protocol name as in the game table (et, etqw, q3, ...)
+    std::string target; // HOST[:PORT] of the single-server query
+    // Present when given, even empty, so an empty value is reported rather
+    // than silently falling back to another mode.
+    std::optional<std::string> master;    // HOST[:PORT] of a UDP master
+    std::optional<std::string> masterUrl; // the ET Quake Wars list's URL
+};
+
+// Null with `error` set (a message without the program's name) for a line
+// that fits no mode.
+std::optional<QueryOptions> ParseQueryOptions(const std::vector<std::string>& args,
+                                              std::string* error);
+
+// The --help text.
+std::string QueryUsageText();
