@@ -10,7 +10,7 @@
 #include <type_traits>
 
 GAME_INFO GameTable[MAX_GAMES];
-GameIndex g_currentGame = GAME_ET;
+std::atomic<GameIndex> g_currentGame{GAME_ET};
 
 static_assert(std::is_trivially_copyable_v<GAME_INFO>,
               "the options dialog copies the table byte for byte");

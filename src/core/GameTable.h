@@ -1,5 +1,6 @@
 #pragma once
 // The nine games the program serves: one GAME_INFO record each, indexed by GameIndex.
+#include <atomic>
 #include <cstdint>
 
 struct SERVER_COLLECTION;
@@ -59,7 +60,7 @@ struct GAME_INFO {
 extern GAME_INFO GameTable[MAX_GAMES];
 
 // The game whose list is shown (set from the settings at start, then by the filter tree).
-extern GameIndex g_currentGame;
+extern std::atomic<GameIndex> g_currentGame;
 
 // Fills the nine records with their built-in defaults, probes the Wine
 // registry for installed games and registers the nine URL schemes with the

@@ -4,6 +4,14 @@
 // with a recorder. While no port is attached the calls do nothing.
 #include <string>
 
+// Toolbar commands the engine enables, disables or re-pictures.
+inline constexpr int CMD_REFRESH = 32888;          // Refresh / stop while scanning
+inline constexpr int CMD_REFRESH_FILTERED = 32894; // "Resfresh filtered list only."
+inline constexpr int IMAGE_REFRESH = 0;            // the Refresh button's pictures
+inline constexpr int IMAGE_STOP = 5;
+// The server list's Mod column, fitted to its contents after a refresh.
+inline constexpr int COLUMN_MOD = 6;
+
 class UiPort {
 public:
     virtual ~UiPort() = default;
@@ -19,6 +27,25 @@ public:
 
     // Sets the text of a game's node in the filter tree.
     virtual void SetGameNodeText(int /*game*/, const std::string& /*text*/) {}
+
+    // The scan's own line (control 1054): the text only, the status icon stays.
+    virtual void SetScanText(const std::string& /*text*/) {}
+
+    // Toolbar buttons by command number.
+    virtual void EnableToolbarButton(int /*command*/, bool /*enabled*/) {}
+    virtual void SetToolbarButtonImage(int /*command*/, int /*image*/) {}
+
+    // The progress bar: range 0..maximum with step 1 and position 0, one step, a position.
+    virtual void SetProgressRange(int /*maximum*/) {}
+    virtual void StepProgress() {}
+    virtual void SetProgressPosition(int /*position*/) {}
+
+    // The server list view's row count (it is a virtual list over vVisible).
+    virtual void SetServerListItemCount(int /*count*/) {}
+    // Sizes one column of the server list view to its contents.
+    virtual void FitServerListColumn(int /*column*/) {}
+    // Refills the buddy list view from the buddy list.
+    virtual void FillBuddyListView() {}
 };
 
 // Attaches the port (null detaches). The caller keeps ownership and must

@@ -6,6 +6,7 @@
 #include "core/UiPort.h"
 
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,10 +43,65 @@ public:
         nodeTexts.push_back({game, text});
     }
 
+    void SetScanText(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        lastScanText = text;
+        ++scanTexts;
+    }
+    void EnableToolbarButton(int command, bool enabled) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        buttonEnabled[command] = enabled;
+    }
+    void SetToolbarButtonImage(int command, int image) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        buttonImage[command] = image;
+    }
+    void SetProgressRange(int maximum) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        progressMaximum = maximum;
+        progressPosition = 0;
+    }
+    void StepProgress() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++progressPosition;
+    }
+    void SetProgressPosition(int position) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        progressPosition = position;
+    }
+    void SetServerListItemCount(int count) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        itemCount = count;
+    }
+
+    // A consistent copy of the status texts (workers may still be reporting).
+    std::vector<std::string> StatusTexts()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<std::string> texts;
+        for (const auto& status : statuses)
+            texts.push_back(status.second);
+        return texts;
+    }
+
     std::vector<std::pair<int, std::string>> statuses;
     std::vector<Row> rows;
     int viewClears = 0;
     std::vector<std::pair<int, std::string>> nodeTexts;
+    std::string lastScanText;
+    int scanTexts = 0;
+    std::map<int, bool> buttonEnabled;
+    std::map<int, int> buttonImage;
+    int progressMaximum = -1;
+    int progressPosition = 0;
+    int itemCount = -1;
 
 private:
     std::mutex m_mutex;

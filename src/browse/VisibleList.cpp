@@ -1,0 +1,91 @@
+#include "browse/VisibleList.h"
+
+#include "browse/ServerFilter.h"
+#include "core/EventLog.h"
+#include "core/UiPort.h"
+#include "platform/System.h"
+#include "protocol/ServerCollection.h"
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+std::atomic<bool> g_redrawRunning{false};
+
+namespace {
+
+// How often a waiting thread looks at the redraw flag again.
+constexpr auto kRedrawPoll = std::chrono::milliseconds(300);
+
+} // namespace
+
+void RebuildVisibleList(GAME_INFO& game)
+{
+    UiPort* ui = CurrentUiPort();
+    if (ui)
+        ui->SetServerListItemCount(0);
+
+    SERVER_COLLECTION& servers = *game.Servers;
+    std::vector<SERVER_REF> visible;
+    size_t count;
+    {
+        std::lock_guard<std::mutex> lock(servers.lock);
+        servers.vVisible.clear();
+        count = servers.vServers.size();
+    }
+    // Each record is copied under the lock and tested outside it, so scan
+    // workers are held up for one copy at a time, never for the whole walk.
+    SERVER_INFO copy;
+    for (size_t i = 0; i < count; ++i) {
+        {
+            std::lock_guard<std::mutex> lock(servers.lock);
+            if (!servers.CopyOutLocked(static_cast<int32_t>(i), copy))
+                break; // the collection was emptied meanwhile
+        }
+        if (IsServerVisible(copy, game))
+            visible.push_back({copy.nIndex, copy.cGameIndex});
+    }
+    size_t length;
+    {
+        std::lock_guard<std::mutex> lock(servers.lock);
+        servers.vVisible = std::move(visible);
+        length = servers.vVisible.size();
+    }
+    if (ui)
+        ui->SetServerListItemCount(static_cast<int>(length));
+    g_redrawRunning.store(false);
+}
+
+void RebuildVisibleListExclusive(GAME_INFO& game)
+{
+    bool expected = false;
+    while (!g_redrawRunning.compare_exchange_weak(expected, true)) {
+        expected = false;
+        std::this_thread::sleep_for(kRedrawPoll);
+    }
+    RebuildVisibleList(game);
+}
+
+void InitilizeRedrawServerListThread()
+{
+    LogMessage(LOG_OPERATION, "executing InitilizeRedrawServerListThread");
+    const int current = g_currentGame;
+    if (current < 0 || current >= MAX_GAMES)
+        return;
+    bool expected = false;
+    if (g_redrawRunning.compare_exchange_strong(expected, true)) {
+        GAME_INFO& game = GameTable[current];
+        try {
+            std::thread([&game] {
+                SetCurrentThreadName("RebuildVisible");
+                RebuildVisibleList(game);
+            }).detach();
+        } catch (const std::system_error& error) {
+            LogMessage(LOG_SYSCALL, "CreateThread failed (%d)\n", error.code().value());
+            g_redrawRunning.store(false);
+        }
+    }
+    LogMessage(LOG_OPERATION, "executing InitilizeRedrawServerListThread done");
+}

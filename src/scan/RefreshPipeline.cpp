@@ -1,0 +1,180 @@
+#include "scan/RefreshPipeline.h"
+
+#include "browse/ServerFilter.h"
+#include "browse/VisibleList.h"
+#include "core/EventLog.h"
+#include "core/GameTable.h"
+#include "core/Paths.h"
+#include "core/UiPort.h"
+#include "fetch/Fetchwell.h"
+#include "protocol/EtqwList.h"
+#include "protocol/MasterQuery.h"
+#include "protocol/Q3Query.h"
+#include "protocol/Q4Query.h"
+#include "protocol/Records.h"
+#include "scan/RefreshFlags.h"
+#include "scan/ScanScheduler.h"
+#include "scan/ThreadNames.h"
+
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+void ShowRefreshBusy()
+{
+    if (UiPort* ui = CurrentUiPort()) {
+        ui->SetToolbarButtonImage(CMD_REFRESH, IMAGE_STOP);
+        ui->EnableToolbarButton(CMD_REFRESH_FILTERED, false);
+    }
+}
+
+void ShowRefreshIdle()
+{
+    if (UiPort* ui = CurrentUiPort()) {
+        ui->SetToolbarButtonImage(CMD_REFRESH, IMAGE_REFRESH);
+        ui->EnableToolbarButton(CMD_REFRESH_FILTERED, true);
+        ui->SetProgressPosition(0);
+    }
+}
+
+ServerPredicate PredicateForMode(int mode)
+{
+    return mode == REFRESH_FILTERED ? IsServerVisible : nullptr;
+}
+
+void ScanWithIdtech4(Idtech4Form form)
+{
+    SetScanCallbacks([form](SERVER_INFO* record) { return Q4_QueryServer(record, {}, {}, form); },
+                     Q4_Receivers().onServerUpdated, true);
+}
+
+// False when the list could not be downloaded: nothing is scanned then.
+bool RefreshQuakeWars(int mode)
+{
+    FWL_SetPath(g_szUserDataFolder);
+    if (Fetchwell(GameTable[GAME_ETQW].MasterServer, ETQW_LIST_FILE, nullptr) != FWL_OK)
+        return false;
+    LoadEtqwServerList();
+    ScanWithIdtech4(Idtech4Form::QuakeWars);
+    Initilize_Rescan2(GAME_ETQW, PredicateForMode(mode));
+    return true;
+}
+
+void RefreshQuake4(int mode)
+{
+    ScanWithIdtech4(Idtech4Form::Quake4);
+    if (mode == REFRESH_FULL)
+        Q4_GetServers(GAME_Q4);
+    Initilize_Rescan2(GAME_Q4, PredicateForMode(mode));
+}
+
+void RefreshQuake3Family(int game, int mode)
+{
+    SetScanCallbacks([](SERVER_INFO* record) { return Q3_QueryServer(record, {}, {}); },
+                     Q3_Receivers().onServerUpdated, true);
+    if (mode == REFRESH_FULL)
+        Q3_GetServers(game);
+    Initilize_Rescan2(game, PredicateForMode(mode));
+}
+
+void ShowServerCount(int game)
+{
+    if (UiPort* ui = CurrentUiPort()) {
+        const GAME_INFO& info = GameTable[game];
+        ui->SetGameNodeText(game, std::string(info.GameName) + " (" +
+                                      std::to_string(info.ServerCount) + ")");
+    }
+}
+
+// Steps common to every way a refresh that got going ends.
+void EndRefresh()
+{
+    bRefreshRunning.store(false);
+    CloseEvent().Set();
+    if (UiPort* ui = CurrentUiPort()) {
+        // The stop picture goes too: a failed download skips the idle step.
+        ui->SetToolbarButtonImage(CMD_REFRESH, IMAGE_REFRESH);
+        ui->EnableToolbarButton(CMD_REFRESH, true);
+        ui->EnableToolbarButton(CMD_REFRESH_FILTERED, true);
+        ui->SetProgressPosition(0);
+    }
+    LogMessage(LOG_OPERATION, "executing GetServerList done");
+}
+
+} // namespace
+
+void GetServerList(int mode)
+{
+    const int game = g_currentGame;
+    if (game < 0 || game >= MAX_GAMES)
+        return;
+    const char* gameName = GameTable[game].GameName;
+
+    ShowRefreshBusy();
+    if (UiPort* ui = CurrentUiPort())
+        ui->ClearServerViews();
+    LogMessage(LOG_OPERATION, "executing GetServerList");
+    if (game == g_currentGame)
+        InitilizeRedrawServerListThread();
+
+    bool idle = false;
+    if (!bRefreshRunning.compare_exchange_strong(idle, true))
+        return; // the running refresh restores the buttons when it ends
+    CloseEvent().Reset();
+    SetStatus(8, "Receiving %s servers...", gameName);
+
+    bool listed = true;
+    switch (game) {
+    case GAME_ETQW:
+        listed = RefreshQuakeWars(mode);
+        break;
+    case GAME_Q4:
+        RefreshQuake4(mode);
+        break;
+    default:
+        RefreshQuake3Family(game, mode);
+        break;
+    }
+    if (!listed) {
+        SetStatus(8, "Error receiving %s servers... UNSUCCESSFULL!", gameName);
+        EndRefresh();
+        return;
+    }
+    ShowServerCount(game);
+    ShowRefreshIdle();
+
+    if (bCancelRefresh.load()) {
+        bCancelRefresh.store(false);
+        bRefreshRunning.store(false);
+        CloseEvent().Set();
+        LogMessage(LOG_OPERATION, "cancel GetServerList <<<<<");
+        return;
+    }
+
+    if (ServerRecordCount(game) == 0) {
+        SetStatus(8, "Error receiving %s servers... UNSUCCESSFULL!", gameName);
+    } else {
+        SetStatus(8, "Receiving %s servers... DONE!", gameName);
+        if (game == g_currentGame)
+            RebuildVisibleListExclusive(GameTable[game]);
+        bCancelRefresh.store(false);
+        if (UiPort* ui = CurrentUiPort()) {
+            ui->FitServerListColumn(COLUMN_MOD);
+            ui->FillBuddyListView();
+        }
+    }
+    EndRefresh();
+}
+
+void StartGetServerList(int mode)
+{
+    try {
+        std::thread refresh(GetServerList, mode);
+        SetThreadDebugName(refresh.native_handle(), "GetServerList");
+        refresh.detach();
+    } catch (const std::system_error& error) {
+        LogMessage(LOG_SYSCALL, "CreateThread failed (%d)\n", error.code().value());
+    }
+}

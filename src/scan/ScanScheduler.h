@@ -1,0 +1,36 @@
+#pragma once
+// The scan: every server of one game (or every one the filter shows) is
+// queried by a pool of worker threads that take the game's queue entries one
+// at a time and write each answer back into the collection. One scan runs at
+// a time; the refresh thread runs it and blocks until it is over.
+#include "core/GameTable.h"
+#include "protocol/QueryReceivers.h"
+#include "protocol/ServerInfo.h"
+
+#include <functional>
+
+// Queries one private record copy in place (Q3_QueryServer, or
+// Q4_QueryServer with its form bound), without receivers.
+using ScanQueryFn = std::function<int(SERVER_INFO* record)>;
+// The filter a scan of the shown servers uses (IsServerVisible).
+using ServerPredicate = bool (*)(const SERVER_INFO& record, const GAME_INFO& game);
+
+// The most workers one scan starts, whatever "MaxScanThreads" says.
+inline constexpr int SCAN_MAX_WORKERS = 256;
+// Workers are awaited in batches of this many, each batch with its log lines.
+inline constexpr int SCAN_WAIT_BATCH = 64;
+
+// Names the query and the receiver called after each server (with its
+// nIndex; null for none). With `showProgress` the scan drives the progress
+// bar and the scan line through the UiPort.
+void SetScanCallbacks(ScanQueryFn query, ServerUpdatedFn afterEach, bool showProgress);
+
+// Scans game `game`: queues every record the predicate accepts (all without
+// one), starts min(MaxScanThreads bounded to 1..256, queue length) workers,
+// and returns once every one of them has ended. The queue is empty again
+// afterwards. Workers pause ScanPause ms after each server.
+void Initilize_Rescan2(int game, ServerPredicate predicate);
+
+// One worker's body; returns the number of running workers it saw before it
+// counted itself out (its exit code).
+int Get_ServerStatusThread2(int game);
