@@ -11,3 +11,7 @@ int RunSingleServer(const QueryOptions& options);
 // --game GAME --master HOST[:PORT] | --master-url URL: every address the game's
 // master lists.
 int RunMasterList(const QueryOptions& options);
+
+// --game GAME --refresh: the whole refresh pipeline headless, then every
+// server with its state and a summary.
+int RunRefresh(const QueryOptions& options);

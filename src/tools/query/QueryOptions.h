@@ -13,6 +13,7 @@ enum class QueryMode {
     GameList,     // --games
     SingleServer, // --game GAME HOST[:PORT]
     MasterList,   // --game GAME --master HOST[:PORT] | --master-url URL
+    Refresh,      // --game GAME --refresh [--master ... | --master-url ...] [tuning]
 };
 
 struct QueryOptions {
@@ -24,6 +25,13 @@ struct QueryOptions {
     // than silently falling back to another mode.
     std::optional<std::string> master;    // HOST[:PORT] of a UDP master
     std::optional<std::string> masterUrl; // the ET Quake Wars list's URL
+
+    // The refresh and its overrides of the settings for this run.
+    bool refresh = false;
+    std::optional<int> threads;   // MaxScanThreads, 1..256
+    std::optional<int> pauseMs;   // ScanPause, 0..1000
+    std::optional<int> timeoutMs; // the socket time-out, 1..60000
+    std::optional<int> stopAfterMs; // --stop-after SECONDS (fractions allowed)
 };
 
 // Null with `error` set (a message without the program's name) for a line

@@ -90,39 +90,58 @@ std::string JsonString(const std::string& text)
     return out;
 }
 
+namespace {
+
+void AddRecordFields(JsonObject& o, const SERVER_INFO& s)
+{
+    o.Text("szServerName", Field(s.szServerName));
+    o.Text("szServerNamePlain", Plain(Field(s.szServerName)));
+    o.Text("szAddress", Field(s.szAddress));
+    o.Number("dwIP", s.dwIP);
+    o.Number("nPort", s.nPort);
+    o.Number("cGameIndex", s.cGameIndex);
+    o.Text("szMapName", Field(s.szMapName));
+    o.Number("nPlayers", s.nPlayers);
+    o.Number("nMaxPlayers", s.nMaxPlayers);
+    o.Number("dwPing", s.dwPing);
+    o.Text("szMod", Field(s.szMod));
+    o.Number("wModFlag", s.wModFlag);
+    o.Number("wGameType", s.wGameType);
+    o.Text("szGameType", Field(s.szGameType));
+    o.Text("szVersion", Field(s.szVersion));
+    o.Number("bNeedPass", s.bNeedPass);
+    o.Number("bPunkBuster", s.bPunkBuster);
+    o.Number("bPure", s.bPure);
+    o.Number("bRanked", s.bRanked);
+    o.Number("cBots", s.cBots);
+    o.Number("cPrivateClients", s.cPrivateClients);
+    o.Text("szCountry", Field(s.szCountry));
+    o.Text("szCountryCode", Field(s.szCountryCode));
+    // A flag-table position (0..175) kept in a signed byte.
+    o.Number("cCountryIndex", static_cast<uint8_t>(s.cCountryIndex));
+    o.Number("cFailures", s.cFailures);
+    o.Number("bAnswered", s.bAnswered);
+}
+
+} // namespace
+
+std::string FormatRecordJson(const SERVER_INFO& record)
+{
+    std::string out;
+    {
+        JsonObject o(out);
+        AddRecordFields(o, record);
+    }
+    return out;
+}
+
 std::string FormatReportJson(const ServerReport& report)
 {
     const SERVER_INFO& s = report.record;
     std::string out;
     {
         JsonObject o(out);
-        o.Text("szServerName", Field(s.szServerName));
-        o.Text("szServerNamePlain", Plain(Field(s.szServerName)));
-        o.Text("szAddress", Field(s.szAddress));
-        o.Number("dwIP", s.dwIP);
-        o.Number("nPort", s.nPort);
-        o.Number("cGameIndex", s.cGameIndex);
-        o.Text("szMapName", Field(s.szMapName));
-        o.Number("nPlayers", s.nPlayers);
-        o.Number("nMaxPlayers", s.nMaxPlayers);
-        o.Number("dwPing", s.dwPing);
-        o.Text("szMod", Field(s.szMod));
-        o.Number("wModFlag", s.wModFlag);
-        o.Number("wGameType", s.wGameType);
-        o.Text("szGameType", Field(s.szGameType));
-        o.Text("szVersion", Field(s.szVersion));
-        o.Number("bNeedPass", s.bNeedPass);
-        o.Number("bPunkBuster", s.bPunkBuster);
-        o.Number("bPure", s.bPure);
-        o.Number("bRanked", s.bRanked);
-        o.Number("cBots", s.cBots);
-        o.Number("cPrivateClients", s.cPrivateClients);
-        o.Text("szCountry", Field(s.szCountry));
-        o.Text("szCountryCode", Field(s.szCountryCode));
-        // A flag-table position (0..175) kept in a signed byte.
-        o.Number("cCountryIndex", static_cast<uint8_t>(s.cCountryIndex));
-        o.Number("cFailures", s.cFailures);
-        o.Number("bAnswered", s.bAnswered);
+        AddRecordFields(o, s);
 
         o.Key("players");
         out += '[';
@@ -152,6 +171,16 @@ std::string FormatReportJson(const ServerReport& report)
     }
     out += '\n';
     return out;
+}
+
+std::string FormatRecordLine(const SERVER_INFO& s)
+{
+    const char* state = s.bAnswered ? "answered" : s.cFailures > 0 ? "dead" : "not scanned";
+    char line[512];
+    std::snprintf(line, sizeof(line), "%s:%d\t%s\t%d\t%d/%d\t%s\t%s\n",
+                  Field(s.szAddress).c_str(), s.nPort, state, s.dwPing, s.nPlayers, s.nMaxPlayers,
+                  Field(s.szMapName).c_str(), Plain(Field(s.szServerName)).c_str());
+    return line;
 }
 
 std::string FormatReportText(const ServerReport& report)

@@ -31,6 +31,14 @@ std::string FormatReportText(const ServerReport& report);
 // One JSON object; texts raw, plus "...Plain" copies without colour codes.
 std::string FormatReportJson(const ServerReport& report);
 
+// The record's fields alone, as the report's object holds them (no players,
+// no rules, no newline).
+std::string FormatRecordJson(const SERVER_INFO& record);
+
+// One tab-separated line: address:port, "answered" / "dead" / "not scanned",
+// ping, players/slots, map, name without colour codes.
+std::string FormatRecordLine(const SERVER_INFO& record);
+
 // A JSON string literal for single-byte wire text: bytes above 127 are taken
 // as Latin-1 so the output is always valid UTF-8.
 std::string JsonString(const std::string& text);

@@ -33,6 +33,8 @@ int main(int argc, char** argv)
         return RunSingleServer(*options);
     case QueryMode::MasterList:
         return RunMasterList(*options);
+    case QueryMode::Refresh:
+        return RunRefresh(*options);
     }
     return EXIT_BAD_ARGUMENTS;
 }

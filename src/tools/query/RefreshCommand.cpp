@@ -1,0 +1,153 @@
+// A whole game refreshed headless: the same pipeline the window runs (master
+// or list download, scan, list rebuild), then every server with its state.
+#include "browse/VisibleList.h"
+#include "core/GameTable.h"
+#include "platform/Event.h"
+#include "protocol/ServerCollection.h"
+#include "scan/RefreshPipeline.h"
+#include "scan/ScanStop.h"
+#include "storage/Settings.h"
+#include "tools/query/Commands.h"
+#include "tools/query/ExitCodes.h"
+#include "tools/query/HeadlessEngine.h"
+#include "tools/query/HeadlessProgress.h"
+#include "tools/query/MasterSource.h"
+#include "tools/query/ServerReport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct RefreshSummary {
+    size_t servers = 0;
+    size_t answered = 0;
+    size_t dead = 0;
+    long long wallMs = 0;
+    long long scanMs = 0; // the scan phase alone (after the master phase)
+};
+
+void ApplyOverrides(const QueryOptions& options)
+{
+    if (options.threads)
+        AppSettings.MaxScanThreads = *options.threads;
+    if (options.pauseMs)
+        AppSettings.ScanPause = *options.pauseMs;
+    if (options.timeoutMs) {
+        AppSettings.SocketTimeoutSeconds = *options.timeoutMs / 1000;
+        AppSettings.SocketTimeoutUseconds = *options.timeoutMs % 1000;
+    }
+}
+
+// Runs the refresh on this thread; with a stop time, a watcher presses
+// "stop" then, unless the refresh ended first.
+void RunPipeline(const QueryOptions& options)
+{
+    Event finished;
+    std::thread watcher;
+    if (options.stopAfterMs) {
+        watcher = std::thread([&finished, delay = *options.stopAfterMs] {
+            if (!finished.WaitFor(std::chrono::milliseconds(delay)))
+                StopScanningThread();
+        });
+    }
+    GetServerList(REFRESH_FULL);
+    finished.Set();
+    if (watcher.joinable())
+        watcher.join();
+    // The rebuild the refresh asked for at its start may still be running.
+    while (g_redrawRunning.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+std::vector<SERVER_INFO> CopyServers(int game)
+{
+    SERVER_COLLECTION& servers = GameServers(game);
+    std::lock_guard<std::mutex> lock(servers.lock);
+    return servers.vServers;
+}
+
+RefreshSummary Summarise(const std::vector<SERVER_INFO>& servers, long long wallMs, long long scanMs)
+{
+    RefreshSummary summary;
+    summary.servers = servers.size();
+    summary.wallMs = wallMs;
+    summary.scanMs = scanMs;
+    for (const SERVER_INFO& s : servers) {
+        if (s.bAnswered)
+            ++summary.answered;
+        else if (s.cFailures > 0)
+            ++summary.dead;
+    }
+    return summary;
+}
+
+void PrintJson(const std::vector<SERVER_INFO>& servers, const RefreshSummary& summary)
+{
+    std::string out = "{\"servers\":[";
+    for (size_t i = 0; i < servers.size(); ++i) {
+        if (i)
+            out += ",\n";
+        out += FormatRecordJson(servers[i]);
+    }
+    out += "],\n\"summary\":{\"servers\":" + std::to_string(summary.servers) +
+           ",\"answered\":" + std::to_string(summary.answered) +
+           ",\"dead\":" + std::to_string(summary.dead) +
+           ",\"wall_ms\":" + std::to_string(summary.wallMs) +
+           ",\"scan_ms\":" + std::to_string(summary.scanMs) + "}}\n";
+    std::fputs(out.c_str(), stdout);
+}
+
+void PrintText(const std::vector<SERVER_INFO>& servers, const RefreshSummary& summary)
+{
+    for (const SERVER_INFO& server : servers)
+        std::fputs(FormatRecordLine(server).c_str(), stdout);
+    std::printf("servers: %zu, answered: %zu, dead: %zu, wall time: %lld ms\n", summary.servers,
+                summary.answered, summary.dead, summary.wallMs);
+}
+
+} // namespace
+
+int RunRefresh(const QueryOptions& options)
+{
+    StartEngine();
+    const int game = GameByProtocolName(options.game.c_str());
+    if (game < 0) {
+        std::fprintf(stderr, "valtorin-query: unknown game '%s' (try --help)\n", options.game.c_str());
+        return EXIT_BAD_ARGUMENTS;
+    }
+    std::string error;
+    if (!UseMasterFromOptions(game, options, &error)) {
+        std::fprintf(stderr, "valtorin-query: %s (try --help)\n", error.c_str());
+        return EXIT_BAD_ARGUMENTS;
+    }
+    ApplyOverrides(options);
+    g_currentGame = static_cast<GameIndex>(game);
+
+    HeadlessProgress progress;
+    const auto started = std::chrono::steady_clock::now();
+    RunPipeline(options);
+    const auto ended = std::chrono::steady_clock::now();
+    progress.Finish();
+    auto milliseconds = [](auto duration) {
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+    };
+    const auto scanStarted = progress.ScanStarted();
+    const long long scanMs =
+        scanStarted.time_since_epoch().count() == 0 ? 0 : milliseconds(ended - scanStarted);
+
+    const std::vector<SERVER_INFO> servers = CopyServers(game);
+    const RefreshSummary summary = Summarise(servers, milliseconds(ended - started), scanMs);
+    if (options.json)
+        PrintJson(servers, summary);
+    else
+        PrintText(servers, summary);
+    if (summary.answered == 0)
+        std::fprintf(stderr, "valtorin-query: no server of %s answered\n", MasterName(game).c_str());
+    return summary.answered > 0 ? EXIT_ANSWERED : EXIT_NO_ANSWER;
+}

@@ -1,0 +1,84 @@
+#include "BrowseTestKit.h"
+
+#include "browse/ServerFilter.h"
+#include "browse/VisibleList.h"
+#include "core/Text.h"
+#include "protocol/Records.h"
+
+#include <cstring>
+#include <mutex>
+
+void BrowseTest::SetUp()
+{
+    std::memcpy(m_savedGames, GameTable, sizeof(GameTable));
+    m_savedSettings = AppSettings;
+    m_savedCurrent = g_currentGame.load();
+    SetDefaultSettings(); // also gives every game its collection
+    for (GAME_INFO& game : GameTable)
+        ClearFilters(game);
+    ClearAllServerLists();
+    SetCountrySelection({});
+    g_redrawRunning.store(false);
+}
+
+void BrowseTest::TearDown()
+{
+    // A rebuild thread left running would touch the collections after the test.
+    EXPECT_FALSE(g_redrawRunning.load());
+    g_redrawRunning.store(false);
+    ClearAllServerLists();
+    SetCountrySelection({});
+    g_currentGame = m_savedCurrent;
+    AppSettings = m_savedSettings;
+    std::memcpy(GameTable, m_savedGames, sizeof(GameTable));
+}
+
+SERVER_INFO BrowseTest::ShownRecord(int game)
+{
+    SERVER_INFO r;
+    std::memset(&r, 0, sizeof(r));
+    r.cGameIndex = static_cast<int8_t>(game);
+    r.nPort = 27960;
+    r.dwPing = 60;
+    r.nPlayers = 4;
+    r.nMaxPlayers = 16;
+    r.bPure = 1;
+    r.bPunkBuster = 1;
+    r.bRanked = 1;
+    r.wGameType = 0x0004;
+    r.wModFlag = 0x02;
+    CopyText(r.szCountryCode, "SE");
+    return r;
+}
+
+void BrowseTest::ClearFilters(GAME_INFO& game)
+{
+    game.ViewFlags = VIEW_ALL;
+    game.FilterHideFull = 0;
+    game.FilterNoPrivate = 0;
+    game.FilterOnlyPrivate = 0;
+    game.FilterHideEmpty = 0;
+    game.FilterPunkbuster = 0;
+    game.FilterHideOffline = 0;
+    game.FilterRanked = 0;
+    game.FilterPure = 0;
+    game.FilterHideBots = 0;
+    game.FilterGameType = 0;
+    game.FilterMod = 0;
+}
+
+int32_t BrowseTest::Add(int game, SERVER_INFO record, uint32_t tag)
+{
+    record.dwIP = 0x0A000000u + tag;
+    bool added = false;
+    const int32_t index = MergeServerRecord(game, record, added);
+    EXPECT_TRUE(added) << "tag " << tag;
+    return index;
+}
+
+std::vector<SERVER_REF> BrowseTest::Visible(int game)
+{
+    SERVER_COLLECTION& servers = GameServers(game);
+    std::lock_guard<std::mutex> lock(servers.lock);
+    return servers.vVisible;
+}
