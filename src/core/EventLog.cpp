@@ -80,14 +80,15 @@ void LogMessage(int level, const char* format, ...)
     std::string text = FormatV(format, args);
     va_end(args);
 
+    // One writer at a time: every line reaches the file whole. The time zone
+    // is read under the same lock, as glibc's time-zone state is shared.
+    std::lock_guard<std::mutex> lock(g_logMutex);
     tzset();
     std::time_t now = std::time(nullptr);
     struct tm local {};
     localtime_r(&now, &local);
     std::string line = FormatLogLine(level, text, local);
 
-    // One writer at a time: every line reaches the file whole.
-    std::lock_guard<std::mutex> lock(g_logMutex);
     std::FILE* file = std::fopen((g_logFolder + "Log.htm").c_str(), "ab");
     if (!file)
         return;

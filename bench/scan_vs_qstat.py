@@ -1,0 +1,439 @@
+"""Runs the scenarios of bench/scan_vs_qstat (start it through that script,
+which installs qstat, time and python3 and raises the descriptor limit).
+
+Each scenario serves N Quake III servers with vltr-sim (30% dead, 20-80 ms
+reply delay, a master per game), then times a full refresh by valtorin-query
+and the same scan by qstat under /usr/bin/time -v. Figures only: slow runs
+never make it exit non-zero; a broken set-up does."""
+
+import argparse
+import heapq
+import json
+import os
+import re
+import resource
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEFAULT_BIN = os.path.join(REPO, "build-bench", "bin")
+Q3_GAME = 2  # the game table's index of Quake III Arena
+
+# qstat's built-in q3s type asks "getinfo", which the simulated servers (like
+# our scan) do not answer: these types send "getstatus", the request our scan
+# sends, and take the list from the same master.
+QSTAT_CFG = r"""gametype Q3GS new extend Q3S
+    name = Quake III Arena (getstatus)
+    default port = 27960
+    template var = QUAKE3GS
+    game rule = gamename
+    status packet = \377\377\377\377getstatus\n
+end
+
+gametype Q3GM new extend Q3M
+    name = Quake III Master (getstatus servers)
+    default port = 27950
+    template var = QUAKE3GSMASTER
+    master protocol = 68
+    master for gametype = Q3GS
+end
+"""
+
+# name: (size key, threads, pause ms)
+SCENARIOS = {
+    "a": ("n", 32, 100),
+    "b": ("n", 256, 100),
+    "c": ("n", 256, 0),
+    "d": ("big", 32, 100),
+    "e": ("big", 256, 0),
+}
+
+
+class SetupError(Exception):
+    pass
+
+
+def log(text):
+    print(text, flush=True)
+
+
+def parse_args():
+    p = argparse.ArgumentParser(
+        prog="bench/scan_vs_qstat",
+        description="Time a Quake III refresh by valtorin-query against qstat on simulated servers.",
+        epilog="Scenarios: a = N servers, 32 threads, pause 100; b = N, 256 threads, pause 100; "
+        "c = N, 256 threads, pause 0; d = BIG, 32 threads, pause 100; e = BIG, 256 threads, pause 0.",
+    )
+    p.add_argument("--bin", help="folder holding vltr-sim and valtorin-query (skips the build)")
+    p.add_argument("--no-build", action="store_true",
+                   help="use the binaries already in build-bench/bin (also: VLTR_BENCH_NO_BUILD=1)")
+    p.add_argument("--servers", "-n", type=int, default=5000, help="N (default 5000)")
+    p.add_argument("--big", type=int, default=20000, help="BIG (default 20000)")
+    p.add_argument("--scenarios", default="a,b,c,d,e", help="which to run, e.g. a or a,c (default all)")
+    p.add_argument("--quick", action="store_true", help="smoke run: scenario a with N=500")
+    p.add_argument("--timeout-ms", type=int, default=1000, help="per-server time-out, both tools (default 1000)")
+    p.add_argument("--seed", type=int, default=1, help="simulator seed (default 1)")
+    p.add_argument("--no-qstat", action="store_true", help="time valtorin-query only")
+    p.add_argument("--qstat-sendinterval", type=int, default=None,
+                   help="qstat -sendinterval in ms (default: qstat's own, 5)")
+    p.add_argument("--keep", action="store_true", help="keep the work folder (outputs, manifests)")
+    p.add_argument("--json-out", help="also write the figures to this file as JSON")
+    args = p.parse_args()
+    if args.quick:
+        args.servers = 500
+        args.scenarios = "a"
+    names = [s.strip() for s in args.scenarios.split(",") if s.strip()]
+    for s in names:
+        if s not in SCENARIOS:
+            p.error("unknown scenario '%s' (a..e)" % s)
+    args.scenario_names = names
+    if args.servers < 1 or args.big < 1 or args.timeout_ms < 1:
+        p.error("sizes and time-out must be positive")
+    return args
+
+
+def find_binaries(args):
+    if args.bin:
+        bindir = os.path.abspath(args.bin)
+    else:
+        bindir = DEFAULT_BIN
+        skip = args.no_build or os.environ.get("VLTR_BENCH_NO_BUILD", "") not in ("", "0")
+        if not skip:
+            log("building into build-bench (scripts/build build-bench -DVLTR_WITH_BENCH=ON) ...")
+            env = dict(os.environ)
+            env.setdefault("VLTR_BUILD_TARGETS", "vltr-sim valtorin-query")
+            r = subprocess.run([os.path.join(REPO, "scripts", "build"), "build-bench", "-DVLTR_WITH_BENCH=ON"],
+                               cwd=REPO, env=env)
+            if r.returncode != 0:
+                raise SetupError("the build failed")
+    sim = os.path.join(bindir, "vltr-sim")
+    query = os.path.join(bindir, "valtorin-query")
+    for b in (sim, query):
+        if not os.access(b, os.X_OK):
+            raise SetupError("no executable %s (build first or pass --bin DIR)" % b)
+    qstat = shutil.which("quakestat") or shutil.which("qstat")
+    if not args.no_qstat and not qstat:
+        raise SetupError("qstat is not installed")
+    if not os.access("/usr/bin/time", os.X_OK):
+        raise SetupError("/usr/bin/time is not installed")
+    return sim, query, qstat
+
+
+def raise_descriptor_limit():
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    if soft != hard:
+        try:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+        except (ValueError, OSError):
+            pass
+    return resource.getrlimit(resource.RLIMIT_NOFILE)[0]
+
+
+def sim_descriptors(servers):
+    # What vltr-sim asks for with masters: one per server, 16 of its own, and
+    # 9 masters plus 64 for the HTTP side.
+    return servers + 16 + 9 + 64
+
+
+class Sim:
+    """One vltr-sim process and its manifest."""
+
+    def __init__(self, binary, servers, seed, workdir, lifetime):
+        self.manifest_path = os.path.join(workdir, "manifest-%d.txt" % servers)
+        self.err_path = os.path.join(workdir, "sim-%d.err" % servers)
+        cmd = [binary, "--servers", "q3=%d" % servers, "--dead", "0.3", "--delay", "20-80", "--masters",
+               "--seed", str(seed), "--brief-manifest", "--manifest", self.manifest_path,
+               "--lifetime", str(lifetime)]
+        self.cmd = cmd
+        self.err = open(self.err_path, "w")
+        self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=self.err)
+        deadline = time.time() + 120
+        line = b""
+        while time.time() < deadline:
+            ready, _, _ = select.select([self.proc.stdout], [], [], 1.0)
+            if ready:
+                line = self.proc.stdout.readline()
+                if line.strip() == b"ready" or not line:
+                    break
+            elif self.proc.poll() is not None:
+                break
+        if line.strip() != b"ready":
+            self.stop()
+            raise SetupError("vltr-sim did not start: " + open(self.err_path).read().strip())
+        self.servers = {}  # port -> (state, delay_ms)
+        self.order = []    # ports in manifest order
+        self.master_port = None
+        with open(self.manifest_path) as f:
+            for raw in f:
+                fields = raw.rstrip("\n").split("\t")
+                if fields[0] == "server" and int(fields[1]) == Q3_GAME:
+                    port = int(fields[5])
+                    self.servers[port] = (fields[6], int(fields[7]))
+                    self.order.append(port)
+                elif fields[0] == "master" and int(fields[1]) == Q3_GAME:
+                    self.master_port = int(fields[3])
+        if self.master_port is None or len(self.servers) != servers:
+            self.stop()
+            raise SetupError("the manifest lacks the q3 master or servers")
+        self.alive = sum(1 for s, _ in self.servers.values() if s != "dead")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.err.close()
+
+
+def read_time_v(path):
+    """Wall seconds, user+sys CPU seconds and peak RSS (KiB) from time -v."""
+    text = open(path).read()
+
+    def field(label):
+        m = re.search(re.escape(label) + r".*?:\s*([0-9:.]+)\s*$", text, re.M)
+        if not m:
+            raise SetupError("no '%s' in %s" % (label, path))
+        return m.group(1)
+
+    wall = 0.0
+    for part in field("Elapsed (wall clock) time").split(":"):
+        wall = wall * 60 + float(part)
+    cpu = float(field("User time (seconds)")) + float(field("System time (seconds)"))
+    rss = int(field("Maximum resident set size (kbytes)"))
+    return wall, cpu, rss
+
+
+def run_ours(query, sim, threads, pause, timeout_ms, workdir, tag):
+    user = os.path.join(workdir, "user-" + tag)
+    os.makedirs(user)
+    env = dict(os.environ)
+    env["VALTORIN_USER_DIR"] = user + "/"
+    env["VALTORIN_COMMON_DIR"] = user + "/common/"
+    out_path = os.path.join(workdir, "ours-%s.json" % tag)
+    time_path = os.path.join(workdir, "ours-%s.time" % tag)
+    err_path = os.path.join(workdir, "ours-%s.err" % tag)
+    cmd = ["/usr/bin/time", "-v", "-o", time_path, query, "--game", "q3", "--refresh",
+           "--master", "127.0.0.1:%d" % sim.master_port, "--threads", str(threads),
+           "--pause-ms", str(pause), "--timeout-ms", str(timeout_ms), "--json"]
+    with open(out_path, "w") as out, open(err_path, "w") as err:
+        rc = subprocess.run(cmd, stdout=out, stderr=err, env=env).returncode
+    try:
+        doc = json.load(open(out_path))
+        summary = doc["summary"]
+    except (ValueError, KeyError) as e:
+        raise SetupError("valtorin-query (exit %d) printed no summary: %s; see %s" % (rc, e, err_path))
+    wall, cpu, rss = read_time_v(time_path)
+    order = [s["nPort"] for s in doc["servers"]]
+    return {
+        "exit": rc,
+        "wall_s": wall,
+        "cpu_s": cpu,
+        "rss_kb": rss,
+        "servers": summary["servers"],
+        "answered": summary["answered"],
+        "dead": summary["dead"],
+        "wall_ms": summary["wall_ms"],
+        "scan_ms": summary["scan_ms"],
+        "master_ms": summary["wall_ms"] - summary["scan_ms"],
+        "order": order,
+    }
+
+
+def list_schedule_bound(order, sim, threads, pause, timeout_ms):
+    """Makespan (ms) of greedy list scheduling in queue order: a free worker
+    takes the next server; a server costs its reply delay (alive) or the
+    time-out (dead), plus the pause."""
+    workers = [0] * max(1, min(threads, len(order)))
+    unknown = 0
+    for port in order:
+        entry = sim.servers.get(port)
+        if entry is None:
+            unknown += 1
+            continue
+        state, delay = entry
+        cost = (timeout_ms if state == "dead" else delay) + pause
+        heapq.heappush(workers, heapq.heappop(workers) + cost)
+    return max(workers), unknown
+
+
+def run_qstat(qstat, sim, threads, timeout_ms, workdir, tag, sendinterval):
+    cfg = os.path.join(workdir, "qstat.cfg")
+    if not os.path.exists(cfg):
+        with open(cfg, "w") as f:
+            f.write(QSTAT_CFG)
+    # With one try qstat gives up two intervals after its packet (measured:
+    # -retry 1 -interval 0.5 ends a dead server after 1.0 s).
+    interval = "%g" % (timeout_ms / 2000.0)
+    base = [qstat, "-cfg", cfg, "-nh", "-raw", ",", "-maxsim", str(threads), "-retry", "1",
+            "-interval", interval]
+    if sendinterval is not None:
+        base += ["-sendinterval", str(sendinterval)]
+
+    def once(extra, name):
+        out_path = os.path.join(workdir, "qstat-%s-%s.txt" % (tag, name))
+        time_path = os.path.join(workdir, "qstat-%s-%s.time" % (tag, name))
+        with open(out_path, "w") as out, open(os.path.join(workdir, "qstat-%s-%s.err" % (tag, name)), "w") as err:
+            subprocess.run(["/usr/bin/time", "-v", "-o", time_path] + base + extra, stdout=out, stderr=err)
+        listed = None
+        answered = 0
+        seen = set()
+        for line in open(out_path):
+            fields = line.rstrip("\n").split(",")
+            if fields[0] == "Q3GM" and len(fields) >= 3 and fields[2].isdigit():
+                listed = int(fields[2])
+            elif fields[0] == "Q3GS" and len(fields) >= 3:
+                seen.add(fields[1])
+                if fields[2] not in ("TIMEOUT", "DOWN", "ERROR", "HOSTNOTFOUND", "SYSERROR"):
+                    answered += 1
+        wall, cpu, rss = read_time_v(time_path)
+        return {"wall_s": wall, "cpu_s": cpu, "rss_kb": rss, "listed": listed, "queried": len(seen),
+                "answered": answered, "source": name, "cmd": " ".join(base + extra)}
+
+    result = once(["-q3gm", "127.0.0.1:%d" % sim.master_port], "master")
+    if not result["listed"]:
+        # The master did not answer qstat's request: the same servers from a file.
+        list_path = os.path.join(workdir, "servers-%d.txt" % len(sim.order))
+        with open(list_path, "w") as f:
+            for port in sim.order:
+                f.write("Q3GS 127.0.0.1:%d\n" % port)
+        result = once(["-f", list_path], "file")
+    return result
+
+
+def fmt(v, spec):
+    return "-" if v is None else format(v, spec)
+
+
+def main():
+    args = parse_args()
+    try:
+        sim_bin, query_bin, qstat_bin = find_binaries(args)
+    except SetupError as e:
+        log("scan_vs_qstat: " + str(e))
+        return 1
+    fd_limit = raise_descriptor_limit()
+
+    sizes = {"n": args.servers, "big": args.big}
+    notes = []
+    for key in list(sizes):
+        if sim_descriptors(sizes[key]) > fd_limit:
+            fitted = fd_limit - sim_descriptors(0) - 16
+            notes.append("N=%d needs %d descriptors but the hard limit here is %d: ran N=%d instead"
+                         % (sizes[key], sim_descriptors(sizes[key]), fd_limit, fitted))
+            sizes[key] = fitted
+
+    workdir = tempfile.mkdtemp(prefix="scan_vs_qstat-")
+    log("work folder: %s" % workdir)
+    log("load average at start: %.2f %.2f %.2f on %d cores" % (os.getloadavg() + (os.cpu_count(),)))
+    for n in notes:
+        log("note: " + n)
+    if not args.no_qstat:
+        log("qstat: %s, getstatus request via -cfg (its built-in q3s sends getinfo), -retry 1, "
+            "-interval %g, -sendinterval %s" % (qstat_bin, args.timeout_ms / 2000.0,
+                                                 args.qstat_sendinterval if args.qstat_sendinterval is not None
+                                                 else "default (5 ms)"))
+
+    rows = []
+    base_rss = {}
+    qstat_cache = {}
+    sims = {}
+    try:
+        for name in args.scenario_names:
+            size_key, threads, pause = SCENARIOS[name]
+            n = sizes[size_key]
+            if threads not in base_rss:
+                log("[base] valtorin-query on 10 servers, %d threads ..." % threads)
+                if 10 not in sims:
+                    sims[10] = Sim(sim_bin, 10, args.seed, workdir, 600)
+                base = run_ours(query_bin, sims[10], threads, pause, args.timeout_ms, workdir,
+                                "base-t%d" % threads)
+                base_rss[threads] = base["rss_kb"]
+                log("[base] peak RSS %d KiB" % base["rss_kb"])
+            if n not in sims:
+                # Long enough for every run on it; stopped as soon as all are done.
+                sims[n] = Sim(sim_bin, n, args.seed, workdir, min(86400, 900 + n))
+            sim = sims[n]
+            log("[%s] N=%d (%d alive), %d threads, pause %d ms: valtorin-query ..." % (name, n, sim.alive, threads, pause))
+            ours = run_ours(query_bin, sim, threads, pause, args.timeout_ms, workdir, "%s-%d" % (name, n))
+            bound_ms, unknown = list_schedule_bound(ours["order"], sim, threads, pause, args.timeout_ms)
+            log("[%s]   ours: wall %.2f s (wall_ms %d = master %d + scan %d), answered %d/%d, cpu %.2f s, "
+                "peak RSS %d KiB; bound %d ms" % (name, ours["wall_s"], ours["wall_ms"], ours["master_ms"],
+                                                 ours["scan_ms"], ours["answered"], ours["servers"],
+                                                 ours["cpu_s"], ours["rss_kb"], bound_ms))
+            if unknown:
+                log("[%s]   note: %d listed servers are not in the manifest" % (name, unknown))
+            q = None
+            if not args.no_qstat:
+                key = (n, threads)
+                if key not in qstat_cache:
+                    log("[%s] qstat, -maxsim %d ..." % (name, threads))
+                    qstat_cache[key] = run_qstat(qstat_bin, sim, threads, args.timeout_ms, workdir,
+                                                 "%s-%d" % (name, n), args.qstat_sendinterval)
+                    q = qstat_cache[key]
+                    if q["source"] == "file":
+                        log("[%s]   note: the master did not answer qstat; it read the list from a file" % name)
+                    log("[%s]   qstat: wall %.2f s, answered %d/%d (master listed %s), cpu %.2f s, peak RSS %d KiB"
+                        % (name, q["wall_s"], q["answered"], q["queried"], q["listed"], q["cpu_s"], q["rss_kb"]))
+                else:
+                    q = qstat_cache[key]
+                    log("[%s]   qstat: same N and concurrency as an earlier scenario; its run is reused" % name)
+            rows.append({"scenario": name, "n": n, "alive": sim.alive, "threads": threads, "pause": pause,
+                         "bound_ms": bound_ms, "base_rss_kb": base_rss[threads],
+                         "ours": {k: v for k, v in ours.items() if k != "order"}, "qstat": q})
+    except SetupError as e:
+        log("scan_vs_qstat: " + str(e))
+        return 1
+    finally:
+        for s in sims.values():
+            s.stop()
+
+    log("")
+    log("load average at end: %.2f %.2f %.2f" % os.getloadavg())
+    log("")
+    log("valtorin-query (wall from time -v; master = wall_ms - scan_ms; bound = list-scheduling makespan)")
+    head = "%-3s %6s %4s %5s | %8s %8s %8s %8s %10s | %12s | %9s %9s %11s"
+    log(head % ("sc", "N", "thr", "pause", "wall s", "master s", "scan s", "bound s", "scan/bound",
+                "answered/ok", "CPU ms/sv", "RSS MiB", "KiB/sv>base"))
+    for r in rows:
+        o = r["ours"]
+        log(head % (r["scenario"], r["n"], r["threads"], r["pause"], "%.2f" % o["wall_s"],
+                    "%.2f" % (o["master_ms"] / 1000.0), "%.2f" % (o["scan_ms"] / 1000.0),
+                    "%.2f" % (r["bound_ms"] / 1000.0),
+                    fmt(o["scan_ms"] / r["bound_ms"] if r["bound_ms"] else None, ".3f"),
+                    "%d/%d" % (o["answered"], r["alive"]), "%.3f" % (1000.0 * o["cpu_s"] / r["n"]),
+                    "%.1f" % (o["rss_kb"] / 1024.0), "%.2f" % ((o["rss_kb"] - r["base_rss_kb"]) / r["n"])))
+    if not args.no_qstat:
+        log("")
+        log("qstat on the same servers (-maxsim = threads; no pause)")
+        head = "%-3s %6s %4s | %8s %12s %9s %9s | %14s %s"
+        log(head % ("sc", "N", "thr", "wall s", "answered/ok", "CPU ms/sv", "RSS MiB", "ours/qstat wall",
+                    "list from"))
+        for r in rows:
+            q = r["qstat"]
+            log(head % (r["scenario"], r["n"], r["threads"], "%.2f" % q["wall_s"],
+                        "%d/%d" % (q["answered"], r["alive"]), "%.3f" % (1000.0 * q["cpu_s"] / r["n"]),
+                        "%.1f" % (q["rss_kb"] / 1024.0),
+                        fmt(r["ours"]["wall_s"] / q["wall_s"] if q["wall_s"] else None, ".2f"),
+                        q["source"]))
+    for n in notes:
+        log("note: " + n)
+    if args.json_out:
+        with open(args.json_out, "w") as f:
+            json.dump({"notes": notes, "rows": rows}, f, indent=1)
+    if args.keep:
+        log("outputs kept in %s" % workdir)
+    else:
+        shutil.rmtree(workdir, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
