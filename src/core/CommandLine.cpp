@@ -1,0 +1,52 @@
+#include "core/CommandLine.h"
+
+#include "core/GameTable.h"
+#include "core/HostPort.h"
+#include "core/Text.h"
+
+#include <cstring>
+
+bool IsTrayStart(const std::string& commandLine)
+{
+    const size_t slash = commandLine.find('/');
+    return slash != std::string::npos && commandLine.compare(slash, std::string::npos, "/tasktray") == 0;
+}
+
+bool ParseJoinLink(const std::string& commandLine, JoinLink& link)
+{
+    const size_t slash = commandLine.find('/');
+    if (commandLine.empty() || slash == std::string::npos)
+        return false;
+    const size_t colon = commandLine.find(':');
+    if (colon == std::string::npos)
+        return false;
+
+    // The host starts two characters after the first '/' (past "//").
+    std::string target = slash + 2 <= commandLine.size() ? commandLine.substr(slash + 2) : "";
+    if (const size_t next = target.find('/'); next != std::string::npos)
+        target.resize(next);
+    int32_t port = 0;
+    const char* host = ParseHostPort(target.data(), &port);
+
+    std::memset(&link.record, 0, sizeof(link.record));
+    CopyText(link.record.szAddress, host ? host : "");
+    link.record.nPort = port;
+    link.record.nIndex = SERVER_INDEX_NONE;
+    link.scheme = commandLine.substr(0, colon);
+    return true;
+}
+
+std::vector<std::pair<int, SERVER_INFO>> GamesForLink(const JoinLink& link)
+{
+    std::vector<std::pair<int, SERVER_INFO>> joins;
+    for (int game = 0; game < MAX_GAMES; ++game) {
+        if (link.scheme != GameTable[game].ProtcolName)
+            continue;
+        SERVER_INFO record = link.record;
+        record.cGameIndex = static_cast<int8_t>(game);
+        if (record.nPort == 0)
+            record.nPort = GameTable[game].DefaultPort;
+        joins.emplace_back(game, record);
+    }
+    return joins;
+}
