@@ -323,7 +323,7 @@ def main():
 
     sizes = {"n": args.servers, "big": args.big}
     notes = []
-    for key in list(sizes):
+    for key in sorted({SCENARIOS[name][0] for name in args.scenario_names}):
         if sim_descriptors(sizes[key]) > fd_limit:
             fitted = fd_limit - sim_descriptors(0) - 16
             notes.append("N=%d needs %d descriptors but the hard limit here is %d: ran N=%d instead"
@@ -350,12 +350,15 @@ def main():
             size_key, threads, pause = SCENARIOS[name]
             n = sizes[size_key]
             if threads not in base_rss:
-                log("[base] valtorin-query on 10 servers, %d threads ..." % threads)
-                if 10 not in sims:
-                    sims[10] = Sim(sim_bin, 10, args.seed, workdir, 600)
-                base = run_ours(query_bin, sims[10], threads, pause, args.timeout_ms, workdir,
+                # As many servers as threads, so that every worker starts and
+                # the base holds the threads' memory too.
+                base_n = max(10, threads)
+                log("[base] valtorin-query on %d servers, %d threads ..." % (base_n, threads))
+                if base_n not in sims:
+                    sims[base_n] = Sim(sim_bin, base_n, args.seed, workdir, 900 + base_n)
+                base = run_ours(query_bin, sims[base_n], threads, pause, args.timeout_ms, workdir,
                                 "base-t%d" % threads)
-                base_rss[threads] = base["rss_kb"]
+                base_rss[threads] = (base_n, base["rss_kb"])
                 log("[base] peak RSS %d KiB" % base["rss_kb"])
             if n not in sims:
                 # Long enough for every run on it; stopped as soon as all are done.
@@ -386,7 +389,7 @@ def main():
                     q = qstat_cache[key]
                     log("[%s]   qstat: same N and concurrency as an earlier scenario; its run is reused" % name)
             rows.append({"scenario": name, "n": n, "alive": sim.alive, "threads": threads, "pause": pause,
-                         "bound_ms": bound_ms, "base_rss_kb": base_rss[threads],
+                         "bound_ms": bound_ms, "base_n": base_rss[threads][0], "base_rss_kb": base_rss[threads][1],
                          "ours": {k: v for k, v in ours.items() if k != "order"}, "qstat": q})
     except SetupError as e:
         log("scan_vs_qstat: " + str(e))
@@ -398,7 +401,8 @@ def main():
     log("")
     log("load average at end: %.2f %.2f %.2f" % os.getloadavg())
     log("")
-    log("valtorin-query (wall from time -v; master = wall_ms - scan_ms; bound = list-scheduling makespan)")
+    log("valtorin-query (wall from time -v; master = wall_ms - scan_ms; bound = list-scheduling makespan;")
+    log("  KiB/sv>base = (peak RSS - peak RSS of a refresh of max(10, threads) servers) / extra servers)")
     head = "%-3s %6s %4s %5s | %8s %8s %8s %8s %10s | %12s | %9s %9s %11s"
     log(head % ("sc", "N", "thr", "pause", "wall s", "master s", "scan s", "bound s", "scan/bound",
                 "answered/ok", "CPU ms/sv", "RSS MiB", "KiB/sv>base"))
@@ -409,16 +413,18 @@ def main():
                     "%.2f" % (r["bound_ms"] / 1000.0),
                     fmt(o["scan_ms"] / r["bound_ms"] if r["bound_ms"] else None, ".3f"),
                     "%d/%d" % (o["answered"], r["alive"]), "%.3f" % (1000.0 * o["cpu_s"] / r["n"]),
-                    "%.1f" % (o["rss_kb"] / 1024.0), "%.2f" % ((o["rss_kb"] - r["base_rss_kb"]) / r["n"])))
+                    "%.1f" % (o["rss_kb"] / 1024.0),
+                    fmt((o["rss_kb"] - r["base_rss_kb"]) / (r["n"] - r["base_n"]) if r["n"] > r["base_n"] else None,
+                        ".2f")))
     if not args.no_qstat:
         log("")
         log("qstat on the same servers (-maxsim = threads; no pause)")
-        head = "%-3s %6s %4s | %8s %12s %9s %9s | %14s %s"
-        log(head % ("sc", "N", "thr", "wall s", "answered/ok", "CPU ms/sv", "RSS MiB", "ours/qstat wall",
-                    "list from"))
+        head = "%-3s %6s %4s | %8s %8s %12s %9s %9s | %14s %s"
+        log(head % ("sc", "N", "thr", "wall s", "queried", "answered/ok", "CPU ms/sv", "RSS MiB",
+                    "ours/qstat wall", "list from"))
         for r in rows:
             q = r["qstat"]
-            log(head % (r["scenario"], r["n"], r["threads"], "%.2f" % q["wall_s"],
+            log(head % (r["scenario"], r["n"], r["threads"], "%.2f" % q["wall_s"], q["queried"],
                         "%d/%d" % (q["answered"], r["alive"]), "%.3f" % (1000.0 * q["cpu_s"] / r["n"]),
                         "%.1f" % (q["rss_kb"] / 1024.0),
                         fmt(r["ours"]["wall_s"] / q["wall_s"] if q["wall_s"] else None, ".2f"),

@@ -1,0 +1,61 @@
+#include "core/Shutdown.h"
+
+#include "browse/VisibleList.h"
+#include "core/EventLog.h"
+#include "core/GameTable.h"
+#include "protocol/Records.h"
+#include "protocol/ServerDetails.h"
+#include "scan/RefreshFlags.h"
+#include "storage/ServerListFile.h"
+#include "storage/Settings.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+constexpr auto kRedrawPoll = std::chrono::milliseconds(300);
+
+} // namespace
+
+int ShutdownWorker(const std::function<void()>& destroyWindow)
+{
+    if (bStopOrShutdownInProgress.exchange(true))
+        return 0;
+    if (bRefreshRunning.load())
+        CloseEvent().Wait();
+    while (g_redrawRunning.load())
+        std::this_thread::sleep_for(kRedrawPoll);
+
+    SaveAllServerLists();
+    ClearAllServerLists();
+    SaveSettings();
+    if (destroyWindow)
+        destroyWindow();
+
+    bCancelRefresh.store(false);
+    bStopScan.store(false);
+    bStopOrShutdownInProgress.store(false);
+    return 0;
+}
+
+void ExitApplication(std::function<void()> destroyWindow)
+{
+    RefreshServerDetails(g_currentGame, nullptr); // forget the selected server
+    bCancelRefresh.store(true);
+    bStopScan.store(true);
+    try {
+        std::thread([destroyWindow = std::move(destroyWindow)] { ShutdownWorker(destroyWindow); })
+            .detach();
+    } catch (const std::system_error& error) {
+        LogMessage(LOG_SYSCALL, "CreateThread failed (%d)\n", error.code().value());
+    }
+}
+
+void SaveForTray()
+{
+    RefreshServerDetails(g_currentGame, nullptr);
+    SaveAllServerLists();
+    SaveSettings();
+}

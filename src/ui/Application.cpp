@@ -1,0 +1,97 @@
+#include "ui/Application.h"
+
+#include "core/CommandLine.h"
+#include "core/CountryLookup.h"
+#include "core/EventLog.h"
+#include "core/GameTable.h"
+#include "core/MessageBox.h"
+#include "core/Paths.h"
+#include "core/Startup.h"
+#include "launch/DesktopIntegration.h"
+#include "storage/Settings.h"
+#include "ui/GlobalHotkey.h"
+#include "ui/MainWindow.h"
+#include "ui/QtMessageBoxes.h"
+
+#include <QApplication>
+#include <QLockFile>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// Joins the link's server for every game whose scheme it names. Joining
+// itself arrives with its own work; the link is parsed and logged.
+void JoinFromLink(const JoinLink& link)
+{
+    for (const auto& [game, record] : GamesForLink(link)) {
+        LogMessage(LOG_MILESTONE, "Join %s:%d (%s)", record.szAddress, record.nPort,
+                   GameTable[game].GameName);
+    }
+}
+
+void RegisterMinimizerHotkey()
+{
+    if (!AppSettings.MinimizeEnable)
+        return;
+    if (RegisterGlobalHotkey(AppSettings.ModKey, AppSettings.MinimizeKey)) {
+        LogMessage(LOG_MILESTONE, "Registring hotkey success. (%4.4X  %c)",
+                   static_cast<unsigned>(AppSettings.ModKey), AppSettings.MinimizeKey);
+        return;
+    }
+    ShowMessageBox("",
+                   "Couldn't register hotkey!\nProbably due to another application is running as a "
+                   "minimzer.\nVLTR will disable minimze function & continue.\nYou can enable it from "
+                   "the settings if neccessary.",
+                   MsgButtons::Ok);
+    AppSettings.MinimizeEnable = 0;
+}
+
+} // namespace
+
+int RunValtorin(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName("Valtorin");
+    QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
+    QtMessageBoxes messageBoxes;
+
+    const std::string commandLine = CommandLineText(argc, argv);
+    StartFoldersAndLog(commandLine);
+    InitCountryLookup();
+    LoadSettings();
+    if (AppSettings.AutoStart)
+        RegisterAutostart(g_szExeFolder);
+    else
+        UnregisterAutostart();
+    const bool trayStart = IsTrayStart(commandLine);
+    if (::chdir(g_szUserDataFolder) != 0)
+        LogMessage(LOG_SYSCALL, "Cannot change to the user data directory %s", g_szUserDataFolder);
+
+    JoinLink link;
+    if (ParseJoinLink(commandLine, link)) {
+        JoinFromLink(link);
+        return 0;
+    }
+
+    // One running copy per user: a second start only tells the user.
+    QLockFile instanceLock(QString::fromLocal8Bit(g_szUserDataFolder) + "Valtorin.lock");
+    if (!instanceLock.tryLock(0)) {
+        ShowMessageBox("Alert", "Please exit current Valtorin\nbefore running the new version!");
+        return 0;
+    }
+
+    auto window = std::make_unique<MainWindow>(trayStart);
+    if (!trayStart)
+        window->show();
+    LogMessage(LOG_MILESTONE, "InitInstance...");
+    RegisterMinimizerHotkey();
+
+    const int code = app.exec();
+    if (AppSettings.MinimizeEnable)
+        UnregisterGlobalHotkey();
+    window.reset();
+    LogMessage(LOG_MILESTONE, "Exit app..");
+    return code;
+}

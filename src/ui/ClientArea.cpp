@@ -1,0 +1,119 @@
+#include "ui/ClientArea.h"
+
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QRubberBand>
+
+namespace {
+
+void Place(QWidget* widget, const LayoutRect& rect, bool shown = true)
+{
+    if (!widget)
+        return;
+    widget->setGeometry(rect.x, rect.y, rect.width, rect.height);
+    widget->setVisible(shown && rect.width > 0 && rect.height > 0);
+}
+
+} // namespace
+
+ClientArea::ClientArea(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    m_focusBar = new QRubberBand(QRubberBand::Line, this);
+}
+
+void ClientArea::InitViews()
+{
+    m_state = ::InitViews(width(), height());
+}
+
+void ClientArea::LayoutMainWindow()
+{
+    const int w = width();
+    const int h = height();
+    MainLayout layout = ::LayoutMainWindow(w, h, m_state, m_views);
+    m_splitters = UpdateSplitterRects(w, h, m_state, layout);
+    layout = ::LayoutMainWindow(w, h, m_state, m_views); // the positions may have been pulled back
+
+    Place(m_children.bandBar, layout.bandBar);
+    Place(m_children.filterTree, layout.filterTree);
+    Place(m_children.buddyList, layout.buddyList, layout.buddyListShown);
+    Place(m_children.serverList, layout.serverList);
+    Place(m_children.playerList, layout.playerList, layout.playerListShown);
+    Place(m_children.ruleList, layout.ruleList, layout.ruleListShown);
+    Place(m_children.statusField, layout.statusField);
+    Place(m_children.progressBar, layout.progressBar);
+    Place(m_children.preview, layout.preview, layout.previewShown);
+    Place(m_children.statusIcon, layout.statusIcon);
+    m_splitters = UpdateSplitterRects(w, h, m_state, layout);
+}
+
+void ClientArea::resizeEvent(QResizeEvent*)
+{
+    // A window resized in its normal state (by its border, or restored)
+    // starts from the default positions again; maximized keeps them.
+    const Qt::WindowStates state = window()->windowState();
+    if (!(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        InitViews();
+    LayoutMainWindow();
+}
+
+int ClientArea::SplitterAt(const QPoint& point) const
+{
+    for (int i = 0; i < static_cast<int>(m_splitters.size()); ++i) {
+        if (m_splitters[static_cast<size_t>(i)].Contains(point.x(), point.y()))
+            return i;
+    }
+    return -1;
+}
+
+void ClientArea::MoveFocusBar(const QPoint& point)
+{
+    const LayoutRect& hit = m_splitters[static_cast<size_t>(m_dragging)];
+    if (!SplitterDragAccepts(static_cast<SplitterId>(m_dragging), point.x(), point.y(), height()))
+        return;
+    if (m_dragging == SPLITTER_PANES)
+        m_focusBar->setGeometry(point.x(), hit.y, 4, hit.height);
+    else
+        m_focusBar->setGeometry(hit.x, point.y(), hit.width, 4);
+}
+
+void ClientArea::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (m_dragging >= 0 && (event->buttons() & Qt::LeftButton)) {
+        MoveFocusBar(point);
+        return;
+    }
+    const int splitter = SplitterAt(point);
+    if (splitter < 0)
+        unsetCursor();
+    else
+        setCursor(splitter == SPLITTER_PANES ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+}
+
+void ClientArea::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int splitter = SplitterAt(event->position().toPoint());
+    if (splitter < 0)
+        return;
+    m_dragging = splitter;
+    const LayoutRect& hit = m_splitters[static_cast<size_t>(splitter)];
+    m_focusBar->setGeometry(hit.x, hit.y, hit.width, hit.height);
+    m_focusBar->show();
+    grabMouse();
+}
+
+void ClientArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || m_dragging < 0)
+        return;
+    const QPoint point = event->position().toPoint();
+    ReleaseSplitter(static_cast<SplitterId>(m_dragging), point.x(), point.y(), height(), m_state);
+    m_dragging = -1;
+    m_focusBar->hide();
+    releaseMouse();
+    LayoutMainWindow(); // lays out again without resetting the positions
+}

@@ -1,0 +1,615 @@
+#include "ui/MainWindow.h"
+
+#include "browse/ServerFilter.h"
+#include "browse/VisibleList.h"
+#include "core/EventLog.h"
+#include "core/GameTable.h"
+#include "core/MessageBox.h"
+#include "core/Shutdown.h"
+#include "core/Version.h"
+#include "protocol/Records.h"
+#include "protocol/ServerCollection.h"
+#include "scan/RefreshFlags.h"
+#include "scan/RefreshPipeline.h"
+#include "scan/ScanStop.h"
+#include "storage/ServerListFile.h"
+#include "storage/Settings.h"
+#include "ui/ClientArea.h"
+#include "ui/ControlIds.h"
+#include "ui/GuiUiPort.h"
+#include "ui/ServerListModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// Row redraws and progress steps from scan workers are applied this often.
+constexpr int kCoalesceMs = 50;
+// The lowest opacity the window is ever given, in percent.
+constexpr int kMinimumOpacity = 30;
+// Where the About box's link leads.
+const char* const kHomePage = "https://valtorin.example.org/";
+
+QFont TahomaLikeFont()
+{
+    QFont font(QFontDatabase::families().contains("Tahoma") ? "Tahoma" : "DejaVu Sans");
+    font.setPixelSize(12);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+QTreeWidget* NewList(QWidget* parent, const QStringList& headers, const QList<int>& widths)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels(headers);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int i = 0; i < widths.size(); ++i)
+        list->setColumnWidth(i, widths[i]);
+    return list;
+}
+
+} // namespace
+
+MainWindow::MainWindow(bool trayStart)
+{
+    OnCreate();
+    InitMainDialog();
+    m_hiddenToTray = trayStart;
+    // Workers report through the port; their row redraws and steps are
+    // applied by this timer.
+    auto* coalesce = new QTimer(this);
+    connect(coalesce, &QTimer::timeout, this, &MainWindow::ApplyPendingUpdates);
+    coalesce->start(kCoalesceMs);
+    QTimer::singleShot(0, this, [] { InitilizeRedrawServerListThread(); });
+}
+
+MainWindow::~MainWindow()
+{
+    AttachUiPort(nullptr);
+}
+
+void MainWindow::OnCreate()
+{
+    LogMessage(LOG_MILESTONE, "Called OnCreate...");
+    m_uiPort = std::make_unique<GuiUiPort>(this);
+    AttachUiPort(m_uiPort.get());
+    g_redrawRunning.store(false);
+
+    m_client = new ClientArea(this);
+    setCentralWidget(m_client);
+    CreateLists();
+    LogMessage(LOG_MILESTONE, "Called All CreateWindowEx.");
+    setWindowTitle(QString("Valtorin v%1").arg(VLTR_VERSION));
+    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    CreateMenus();
+    LogMessage(LOG_MILESTONE, "Creating Subclasses");
+    QWidget* bandBar = CreateBandBar();
+
+    const QFont font = TahomaLikeFont();
+    m_serverList->setFont(font);
+    m_statusField->setFont(font);
+    m_searchField->setFont(font);
+
+    ClientChildren children;
+    children.bandBar = bandBar;
+    children.filterTree = m_filterTree;
+    children.buddyList = m_buddyList;
+    children.serverList = m_serverList;
+    children.playerList = m_playerList;
+    children.ruleList = m_ruleList;
+    children.statusField = m_statusField;
+    children.progressBar = m_progress;
+    children.preview = m_preview;
+    children.statusIcon = m_statusIcon;
+    m_client->SetChildren(children);
+    CreateTray();
+    resize(1000, 700);
+    LogMessage(LOG_MILESTONE, "Called OnCreate... done!");
+}
+
+void MainWindow::CreateLists()
+{
+    m_buddyList = NewList(m_client, {"Buddy", "Server Name", "IP"}, {120, 120, 80});
+    m_buddyList->setObjectName("buddyList");
+
+    m_serverModel = new ServerListModel(this);
+    m_serverList = new QTableView(m_client);
+    m_serverList->setObjectName("serverList");
+    m_serverList->setModel(m_serverModel);
+    m_serverList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_serverList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_serverList->verticalHeader()->hide();
+    m_serverList->verticalHeader()->setDefaultSectionSize(18);
+    m_serverList->setShowGrid(false);
+    const int widths[] = {20, 16, 16, 220, 55, 75, 65, 90, 115, 45, 150};
+    for (int column = 0; column < 11; ++column)
+        m_serverList->setColumnWidth(column, widths[column]);
+
+    m_filterTree = new QTreeWidget(m_client);
+    m_filterTree->setObjectName("filterTree");
+    m_filterTree->setHeaderHidden(true);
+    for (int game = 0; game < MAX_GAMES; ++game) {
+        auto* node = new QTreeWidgetItem(m_filterTree, {QString::fromLatin1(GameTable[game].GameName)});
+        node->setData(0, Qt::UserRole, game);
+    }
+    connect(m_filterTree, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { OnGameNodeClicked(item); });
+
+    m_playerList = NewList(m_client, {"Team", "Name", "Score", "Ping", "Client"}, {60, 150, 50, 50, 40});
+    m_playerList->setObjectName("playerList");
+    m_ruleList = NewList(m_client, {"Rule", "Value"}, {150, 175});
+    m_ruleList->setObjectName("ruleList");
+
+    m_statusField = new QLineEdit(m_client);
+    m_statusField->setObjectName("statusField");
+    m_statusField->setReadOnly(true);
+    m_statusIcon = new QLabel(m_client);
+    m_progress = new QProgressBar(m_client);
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 1);
+    m_preview = new QLabel(m_client);
+    m_preview->setAlignment(Qt::AlignCenter);
+    m_preview->setObjectName("mapPreview");
+}
+
+QAction* MainWindow::AddCommand(int command, const QString& text, const QIcon& icon)
+{
+    auto* action = new QAction(icon, text, this);
+    action->setData(command);
+    connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+    m_commands[command] = action;
+    addAction(action); // shortcuts work while the window has focus
+    return action;
+}
+
+QAction* MainWindow::Command(int command) const
+{
+    auto it = m_commands.find(command);
+    return it == m_commands.end() ? nullptr : it->second;
+}
+
+void MainWindow::CreateMenus()
+{
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction(AddCommand(IDM_SETTINGS, "Settings"));
+    file->addAction(AddCommand(IDM_DELETE_ALL_SERVERS, "Delete ALL  servers"));
+    file->addSeparator();
+    file->addAction(AddCommand(IDM_EXIT, "E&xit"));
+
+    QMenu* view = menuBar()->addMenu("&View");
+    for (auto [command, text] : {std::pair{IDM_VIEW_BUDDYLIST, "Buddylist"},
+                                 std::pair{IDM_VIEW_MAP_PREVIEW, "Map preview"},
+                                 std::pair{IDM_VIEW_SERVER_RULES, "Server rules"},
+                                 std::pair{IDM_VIEW_PLAYERLIST, "Playerlist"}}) {
+        QAction* action = AddCommand(command, text);
+        action->setCheckable(true);
+        view->addAction(action);
+    }
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->addAction(AddCommand(IDM_DOCUMENTATION, "Documentation && FAQ"));
+    help->addAction(AddCommand(IDM_CHECK_FOR_UPDATES, "Check for updates"));
+    help->addAction(AddCommand(IDM_ABOUT, "&About ..."));
+
+    AddCommand(IDM_REFRESH_F5, "Refresh")->setShortcut(QKeySequence(Qt::Key_F5));
+    AddCommand(IDM_ADD_SERVER, "Add server")->setShortcut(QKeySequence("Ctrl+A"));
+    Command(IDM_ABOUT)->setShortcuts({QKeySequence("Alt+/"), QKeySequence("Alt+?")});
+    AddCommand(IDM_OPEN, "&Open");
+}
+
+QWidget* MainWindow::CreateBandBar()
+{
+    auto* band = new QWidget(m_client);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    auto* commands = new QToolBar("Options", band);
+    commands->setIconSize(QSize(24, 24));
+    commands->addAction(AddCommand(IDM_REFRESH, "Refresh", style()->standardIcon(QStyle::SP_BrowserReload)));
+    commands->addAction(AddCommand(IDM_REFRESH_FILTERED, "Resfresh filtered list only.",
+                                   style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    commands->addAction(Command(IDM_SETTINGS));
+    Command(IDM_SETTINGS)->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Command(IDM_SETTINGS)->setToolTip("Options");
+
+    auto* search = new QToolBar("Search", band);
+    search->setIconSize(QSize(24, 24));
+    m_searchField = new QComboBox(search);
+    m_searchField->setObjectName("searchField");
+    m_searchField->setEditable(true);
+    m_searchField->setMinimumWidth(260);
+    search->addWidget(m_searchField);
+    search->addAction(AddCommand(IDC_FIND, "Find server from the active serverlist",
+                                 style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    search->addSeparator();
+    search->addAction(AddCommand(IDC_ADD_FAVORITE_FROM_SEARCH, "Add server ip from the search to favorites.",
+                                 style()->standardIcon(QStyle::SP_DialogSaveButton)));
+    search->addAction(AddCommand(IDC_QUICK_CONNECT,
+                                 "Quick connect to a server to ip address entered in the search field.",
+                                 style()->standardIcon(QStyle::SP_MediaPlay)));
+    search->addAction(AddCommand(IDC_NEW_VERSION, "A new version is available for download!",
+                                 style()->standardIcon(QStyle::SP_ArrowDown)));
+    connect(m_searchField, &QComboBox::editTextChanged, this, &MainWindow::OnSearchTextChanged);
+
+    row->addWidget(commands);
+    row->addWidget(search, 1);
+    return band;
+}
+
+void MainWindow::CreateTray()
+{
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
+    m_tray->setToolTip("Valtorin");
+    auto* menu = new QMenu(this);
+    menu->addAction(Command(IDM_OPEN));
+    menu->addAction(Command(IDM_ABOUT));
+    menu->addAction(Command(IDM_EXIT));
+    m_tray->setContextMenu(menu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick)
+            QMetaObject::invokeMethod(this, [this] { OnCommand(IDM_OPEN); }, Qt::QueuedConnection);
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray->show();
+}
+
+void MainWindow::InitMainDialog()
+{
+    ClearServerViews();
+    m_progress->setValue(0);
+    m_preview->setText("unknownmap.png");
+    LogMessage(LOG_MILESTONE, "Initialize main dialog.");
+    EnableCommand(IDM_REFRESH, true);
+    EnableCommand(IDM_REFRESH_FILTERED, true);
+    if (QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    SyncViewMenu();
+    SetTransparency(AppSettings.Transparancy);
+    LoadAllServerLists();
+    SetCountrySelection({});
+    const int current = g_currentGame;
+    SelectGame(current >= 0 && current < MAX_GAMES && GameTable[current].Active ? current
+                                                                                 : AskForActiveGame());
+    Command(IDC_FIND)->setVisible(false);
+    Command(IDC_NEW_VERSION)->setVisible(false);
+    SetStatus(8, "Initialization done.");
+}
+
+int MainWindow::AskForActiveGame()
+{
+    for (int game = 0; game < MAX_GAMES; ++game) {
+        if (GameTable[game].Active)
+            return game;
+    }
+    const MsgAnswer answer = ShowMessageBox(
+        "Info", "You need to configure atleast one active game.\nDo you want to to configure it now?",
+        MsgButtons::YesNo, MsgIcon::Information);
+    if (answer == MsgAnswer::Yes)
+        QTimer::singleShot(0, this, [this] { OnCommand(IDM_SETTINGS); });
+    return 0;
+}
+
+void MainWindow::SelectGame(int game)
+{
+    if (game < 0 || game >= MAX_GAMES)
+        return;
+    const int previous = g_currentGame;
+    if (previous != game && previous >= 0 && previous < MAX_GAMES) {
+        SERVER_COLLECTION& old = GameServers(previous);
+        std::lock_guard<std::mutex> lock(old.lock);
+        old.vVisible.clear();
+    }
+    g_currentGame = static_cast<GameIndex>(game);
+    AppSettings.LastGameView = game;
+    if (QTreeWidgetItem* node = m_filterTree->topLevelItem(game))
+        m_filterTree->setCurrentItem(node);
+}
+
+void MainWindow::OnGameNodeClicked(QTreeWidgetItem* item)
+{
+    const int game = item->data(0, Qt::UserRole).toInt();
+    SelectGame(game);
+    GameTable[game].ViewFlags = VIEW_ALL;
+    if (ServerRecordCount(game) == 0)
+        StartGetServerList(REFRESH_FULL);
+    else
+        InitilizeRedrawServerListThread();
+}
+
+void MainWindow::SyncViewMenu()
+{
+    ViewSwitches& views = m_client->Views();
+    views.buddyList = AppSettings.BuddyListShow != 0;
+    views.mapPreview = AppSettings.MapPreviewShow != 0;
+    views.serverRules = AppSettings.ServerRulesShow != 0;
+    views.playerList = AppSettings.PlayerListShow != 0;
+    Command(IDM_VIEW_BUDDYLIST)->setChecked(views.buddyList);
+    Command(IDM_VIEW_MAP_PREVIEW)->setChecked(views.mapPreview);
+    Command(IDM_VIEW_SERVER_RULES)->setChecked(views.serverRules);
+    Command(IDM_VIEW_PLAYERLIST)->setChecked(views.playerList);
+    m_client->LayoutMainWindow();
+}
+
+void MainWindow::ToggleView(int command)
+{
+    static const std::map<int, ViewItem> kItems = {
+        {IDM_VIEW_BUDDYLIST, VIEW_ITEM_BUDDYLIST},
+        {IDM_VIEW_MAP_PREVIEW, VIEW_ITEM_MAP_PREVIEW},
+        {IDM_VIEW_SERVER_RULES, VIEW_ITEM_SERVER_RULES},
+        {IDM_VIEW_PLAYERLIST, VIEW_ITEM_PLAYERLIST},
+    };
+    ViewSwitches& views = m_client->Views();
+    ::ToggleView(kItems.at(command), m_client->height(), views, m_client->State());
+    AppSettings.BuddyListShow = views.buddyList;
+    AppSettings.MapPreviewShow = views.mapPreview;
+    AppSettings.ServerRulesShow = views.serverRules;
+    AppSettings.PlayerListShow = views.playerList;
+    Command(IDM_VIEW_BUDDYLIST)->setChecked(views.buddyList);
+    Command(IDM_VIEW_MAP_PREVIEW)->setChecked(views.mapPreview);
+    Command(IDM_VIEW_SERVER_RULES)->setChecked(views.serverRules);
+    Command(IDM_VIEW_PLAYERLIST)->setChecked(views.playerList);
+    m_client->LayoutMainWindow();
+}
+
+void MainWindow::SetTransparency(int percent)
+{
+    if (percent < kMinimumOpacity) {
+        percent = kMinimumOpacity;
+        AppSettings.Transparancy = kMinimumOpacity;
+    }
+    setWindowOpacity((percent * 255 / 100) / 255.0);
+}
+
+void MainWindow::OnCommand(int command)
+{
+    switch (command) {
+    case IDM_EXIT:
+        ExitApplication();
+        break;
+    case IDM_VIEW_BUDDYLIST:
+    case IDM_VIEW_MAP_PREVIEW:
+    case IDM_VIEW_SERVER_RULES:
+    case IDM_VIEW_PLAYERLIST:
+        ToggleView(command);
+        break;
+    case IDM_ABOUT:
+        ShowAbout();
+        break;
+    case IDM_OPEN:
+        OpenFromTray();
+        break;
+    case IDM_REFRESH:
+        if (bRefreshRunning.load())
+            StartStopScanningThread();
+        else
+            StartGetServerList(REFRESH_FULL);
+        break;
+    case IDM_REFRESH_FILTERED:
+        StartGetServerList(REFRESH_FILTERED);
+        break;
+    case IDM_REFRESH_F5:
+        StartGetServerList(REFRESH_FULL);
+        break;
+    case IDC_FIND:
+        OnSearchTextChanged(m_searchField->currentText().left(99));
+        break;
+    case IDM_DOCUMENTATION:
+        QDesktopServices::openUrl(QUrl(QString(kHomePage) + "page.php?3"));
+        break;
+    default:
+        // Commands whose handlers come with later work (options, joining,
+        // updates, ...) are accepted and do nothing yet.
+        break;
+    }
+}
+
+void MainWindow::OnSearchTextChanged(const QString& text)
+{
+    Command(IDC_FIND)->setVisible(!text.isEmpty());
+    if (text.isEmpty())
+        InitilizeRedrawServerListThread(); // the filtered list comes back
+}
+
+void MainWindow::ShowAbout()
+{
+    QDialog about(this);
+    about.setWindowTitle("About");
+    auto* layout = new QVBoxLayout(&about);
+    auto* text = new QLabel(QString("<b>Valtorin</b> %1<br>A browser for the game servers of nine "
+                                    "Quake III-family and idTech 4 shooters.<br><br>"
+                                    "IP Geolocation by DB-IP (CC BY 4.0)<br>"
+                                    "Silk icons by famfamfam (CC BY 3.0)")
+                                .arg(VLTR_VERSION),
+                            &about);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    auto* link = new QLabel(QString("<a href=\"idHomePage\">Visit website for latest updates!</a>"), &about);
+    link->setAlignment(Qt::AlignCenter);
+    connect(link, &QLabel::linkActivated, &about, [](const QString& id) {
+        if (id == "idHomePage")
+            QDesktopServices::openUrl(QUrl(kHomePage));
+    });
+    layout->addWidget(link);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
+    connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
+    layout->addWidget(buttons);
+    about.exec();
+}
+
+void MainWindow::OpenFromTray()
+{
+    if (!m_hiddenToTray)
+        return;
+    InitMainDialog();
+    showMaximized();
+    m_client->InitViews();
+    m_client->LayoutMainWindow();
+    m_hiddenToTray = false;
+    InitilizeRedrawServerListThread();
+}
+
+void MainWindow::HideToTray()
+{
+    m_hiddenToTray = true;
+    SaveForTray();
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    // Without a tray the window stays minimised: hidden it could never come back.
+}
+
+void MainWindow::ExitApplication()
+{
+    if (m_exiting)
+        return;
+    m_exiting = true;
+    QPointer<MainWindow> self(this);
+    ::ExitApplication([self] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self] {
+                if (self && self->m_tray)
+                    self->m_tray->hide();
+                QApplication::quit();
+            },
+            Qt::QueuedConnection);
+    });
+    hide();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    ExitApplication();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && !m_hiddenToTray)
+        QTimer::singleShot(0, this, [this] { HideToTray(); });
+}
+
+void MainWindow::ShowStatus(int icon, const QString& text)
+{
+    m_statusField->setText(text);
+    const QStyle::StandardPixmap pixmap =
+        icon == 6 ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation;
+    m_statusIcon->setPixmap(style()->standardIcon(pixmap).pixmap(16, 16));
+}
+
+void MainWindow::ShowScanText(const QString& text)
+{
+    m_statusField->setText(text);
+}
+
+void MainWindow::MarkRowsChanged()
+{
+    m_rowsChanged.store(true);
+}
+
+void MainWindow::CountProgressStep()
+{
+    ++m_progressSteps;
+}
+
+void MainWindow::ApplyPendingUpdates()
+{
+    if (m_rowsChanged.exchange(false)) {
+        const int game = g_currentGame;
+        if (game >= 0 && game < MAX_GAMES) {
+            SERVER_COLLECTION& servers = GameServers(game);
+            size_t rows;
+            {
+                std::lock_guard<std::mutex> lock(servers.lock);
+                rows = servers.vVisible.size();
+            }
+            if (static_cast<int>(rows) != m_serverModel->rowCount())
+                m_serverModel->SetRowCount(static_cast<int>(rows));
+        }
+        m_serverModel->RefreshRows();
+    }
+    if (const int steps = m_progressSteps.exchange(0))
+        m_progress->setValue(m_progress->value() + steps);
+}
+
+void MainWindow::ClearServerViews()
+{
+    m_serverModel->SetRowCount(0);
+    m_playerList->clear();
+    m_ruleList->clear();
+}
+
+void MainWindow::SetGameNodeText(int game, const QString& text)
+{
+    if (QTreeWidgetItem* node = m_filterTree->topLevelItem(game)) {
+        node->setText(0, text);
+        QFont bold = node->font(0);
+        bold.setBold(true);
+        node->setFont(0, bold);
+    }
+}
+
+void MainWindow::EnableCommand(int command, bool enabled)
+{
+    if (QAction* action = Command(command))
+        action->setEnabled(enabled);
+}
+
+void MainWindow::SetCommandImage(int command, int image)
+{
+    if (command != IDM_REFRESH)
+        return;
+    Command(IDM_REFRESH)->setIcon(style()->standardIcon(image == IMAGE_STOP ? QStyle::SP_BrowserStop
+                                                                            : QStyle::SP_BrowserReload));
+}
+
+void MainWindow::SetProgressRange(int maximum)
+{
+    m_progressSteps.store(0);
+    m_progress->setRange(0, maximum > 0 ? maximum : 1);
+    m_progress->setValue(0);
+}
+
+void MainWindow::SetProgressPosition(int position)
+{
+    m_progressSteps.store(0);
+    m_progress->setValue(position);
+}
+
+void MainWindow::SetServerListRowCount(int count)
+{
+    m_serverModel->SetRowCount(count);
+}
+
+void MainWindow::FitServerListColumn(int column)
+{
+    m_serverList->resizeColumnToContents(column);
+}
+
+void MainWindow::FillBuddyListView()
+{
+    // The buddy list arrives with its own work; the view stays as it is.
+}

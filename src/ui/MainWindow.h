@@ -1,0 +1,105 @@
+#pragma once
+// The program's window: the band bar with the two toolbars, the filter tree
+// and buddy list on the left, the server list with the player and rule lists
+// on the right, the status line, the tray icon, and every command by number.
+#include <QMainWindow>
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+class ClientArea;
+class GuiUiPort;
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QSystemTrayIcon;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class ServerListModel;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window and fills it (OnCreate, InitMainDialog). A tray start
+    // keeps it hidden with the hidden-to-tray flag set.
+    explicit MainWindow(bool trayStart);
+    ~MainWindow() override;
+
+    // Targets of the engine's UiPort (GUI thread unless said otherwise).
+    void ShowStatus(int icon, const QString& text);
+    void ShowScanText(const QString& text);
+    void MarkRowsChanged();    // any thread
+    void CountProgressStep();  // any thread
+    void ClearServerViews();
+    void SetGameNodeText(int game, const QString& text);
+    void EnableCommand(int command, bool enabled);
+    void SetCommandImage(int command, int image);
+    void SetProgressRange(int maximum);
+    void SetProgressPosition(int position);
+    void SetServerListRowCount(int count);
+    void FitServerListColumn(int column);
+    void FillBuddyListView();
+
+    // Every menu item, toolbar button, shortcut and tray item ends here.
+    void OnCommand(int command);
+
+    void SetTransparency(int percent);
+    void SelectGame(int game);
+    int AskForActiveGame();
+
+    bool HiddenToTray() const { return m_hiddenToTray; }
+    ClientArea* Client() const { return m_client; }
+    QAction* Command(int command) const;
+    QTableView* ServerList() const { return m_serverList; }
+    QComboBox* SearchField() const { return m_searchField; }
+    QProgressBar* Progress() const { return m_progress; }
+    QLineEdit* StatusField() const { return m_statusField; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void OnCreate();
+    void InitMainDialog();
+    void CreateMenus();
+    QWidget* CreateBandBar();
+    void CreateLists();
+    void CreateTray();
+    QAction* AddCommand(int command, const QString& text, const QIcon& icon = QIcon());
+    void ToggleView(int command);
+    void SyncViewMenu();
+    void HideToTray();
+    void ExitApplication();
+    void OpenFromTray();
+    void OnSearchTextChanged(const QString& text);
+    void OnGameNodeClicked(QTreeWidgetItem* item);
+    void ShowAbout();
+    void ApplyPendingUpdates();
+
+    ClientArea* m_client = nullptr;
+    QTreeWidget* m_filterTree = nullptr;
+    QTreeWidget* m_buddyList = nullptr;
+    QTableView* m_serverList = nullptr;
+    ServerListModel* m_serverModel = nullptr;
+    QTreeWidget* m_playerList = nullptr;
+    QTreeWidget* m_ruleList = nullptr;
+    QLineEdit* m_statusField = nullptr;
+    QLabel* m_statusIcon = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_preview = nullptr;
+    QComboBox* m_searchField = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    std::map<int, QAction*> m_commands;
+    std::unique_ptr<GuiUiPort> m_uiPort;
+
+    bool m_hiddenToTray = false;
+    bool m_exiting = false;
+    std::atomic<bool> m_rowsChanged{false};
+    std::atomic<int> m_progressSteps{0};
+    int m_progressBase = 0;
+};
