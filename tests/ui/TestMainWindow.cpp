@@ -1,0 +1,224 @@
+// The main window built as the program builds it: layout by the formulas,
+// splitter drags, view toggles, transparency, the no-active-game question,
+// minimising, exiting during a refresh, and a refresh filling the list.
+#include "support/Recorders.h"
+#include "support/Sandbox.h"
+
+#include "TestPaths.h"
+#include "browse/MainLayout.h"
+#include "browse/VisibleList.h"
+#include "core/GameTable.h"
+#include "core/Text.h"
+#include "platform/Folders.h"
+#include "protocol/Records.h"
+#include "scan/RefreshFlags.h"
+#include "storage/Settings.h"
+#include "tools/sim/SimProcess.h"
+#include "ui/ClientArea.h"
+#include "ui/ControlIds.h"
+#include "ui/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::memcpy(m_savedGames, GameTable, sizeof(GameTable));
+        CreateFolderWithParents(m_sandbox.UserDir());
+        SetDefaultSettings();
+        InitGameTable();
+        ClearAllServerLists();
+        AppSettings.MinimizeEnable = 0;
+        GameTable[GAME_Q3].Active = 1;
+        g_currentGame = GAME_Q3;
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        while (g_redrawRunning.load())
+            QTest::qWait(20);
+        ClearAllServerLists();
+        std::memcpy(GameTable, m_savedGames, sizeof(GameTable));
+        bRefreshRunning.store(false);
+        CloseEvent().Set();
+    }
+
+    MainWindow& Open()
+    {
+        m_window = std::make_unique<MainWindow>(false);
+        m_window->resize(1000, 760);
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        QApplication::processEvents();
+        return *m_window;
+    }
+
+    static QRect Rect(const LayoutRect& r) { return QRect(r.x, r.y, r.width, r.height); }
+
+    Sandbox m_sandbox;
+    ScriptedMessageBoxes m_boxes;
+    std::unique_ptr<MainWindow> m_window;
+
+private:
+    GAME_INFO m_savedGames[MAX_GAMES];
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, ChildrenSitWhereTheLayoutFormulasPutThem)
+{
+    MainWindow& window = Open();
+    ClientArea* client = window.Client();
+    const MainLayout expected = LayoutMainWindow(client->width(), client->height(),
+                                                 InitViews(client->width(), client->height()),
+                                                 ViewSwitches{});
+    EXPECT_EQ(window.ServerList()->geometry(), Rect(expected.serverList));
+    EXPECT_EQ(window.Progress()->geometry(), Rect(expected.progressBar));
+    EXPECT_EQ(window.windowTitle(), "Valtorin v5.54");
+    EXPECT_TRUE(m_boxes.shown.empty()); // a game is active: no question
+}
+
+TEST_F(MainWindowTest, DraggingSplittersMovesThePanesWithinTheirLimits)
+{
+    MainWindow& window = Open();
+    ClientArea* client = window.Client();
+    const int h = client->height();
+
+    // The bar under the server list, released far below the bottom limit.
+    const LayoutRect bar = client->SplitterRects()[SPLITTER_SERVER_LIST];
+    const QPoint grab(bar.x + 50, bar.y + 2);
+    QTest::mousePress(client, Qt::LeftButton, Qt::NoModifier, grab);
+    QTest::mouseRelease(client, Qt::LeftButton, Qt::NoModifier, QPoint(grab.x(), h - 5));
+    EXPECT_EQ(client->State().serverListHeight, h - 60 - 35);
+    EXPECT_EQ(window.ServerList()->height(), h - 60 - 35);
+
+    // The vertical bar released at the far left.
+    const LayoutRect panes = client->SplitterRects()[SPLITTER_PANES];
+    QTest::mousePress(client, Qt::LeftButton, Qt::NoModifier, QPoint(panes.x + 1, panes.y + 100));
+    QTest::mouseRelease(client, Qt::LeftButton, Qt::NoModifier, QPoint(10, panes.y + 100));
+    EXPECT_EQ(client->State().leftWidth, 30);
+    EXPECT_EQ(window.ServerList()->x(), 34);
+}
+
+TEST_F(MainWindowTest, ViewTogglesFollowTheirCheckMarksAndSettings)
+{
+    MainWindow& window = Open();
+    QAction* players = window.Command(IDM_VIEW_PLAYERLIST);
+    QAction* rules = window.Command(IDM_VIEW_SERVER_RULES);
+    ASSERT_TRUE(players && rules);
+    EXPECT_TRUE(players->isChecked());
+
+    rules->trigger();
+    players->trigger();
+    EXPECT_FALSE(players->isChecked());
+    EXPECT_EQ(AppSettings.PlayerListShow, 0);
+    EXPECT_EQ(AppSettings.ServerRulesShow, 0);
+    const int full = window.Client()->height() - 60;
+    EXPECT_EQ(window.ServerList()->height(), full);
+
+    players->trigger();
+    EXPECT_EQ(window.ServerList()->height(), full / 2);
+}
+
+TEST_F(MainWindowTest, TransparencyNeverGoesBelowThirtyPercent)
+{
+    MainWindow& window = Open();
+    window.SetTransparency(10);
+    EXPECT_EQ(AppSettings.Transparancy, 30);
+    EXPECT_NEAR(window.windowOpacity(), 76 / 255.0, 0.01);
+    window.SetTransparency(100);
+    EXPECT_NEAR(window.windowOpacity(), 1.0, 0.01);
+}
+
+TEST_F(MainWindowTest, WithoutAnActiveGameTheUserIsAsked)
+{
+    GameTable[GAME_Q3].Active = 0;
+    m_boxes.fallback = MsgAnswer::No;
+    Open();
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    EXPECT_EQ(m_boxes.shown[0].caption, "Info");
+    EXPECT_EQ(m_boxes.shown[0].text,
+              "You need to configure atleast one active game.\nDo you want to to configure it now?");
+    EXPECT_EQ(g_currentGame, GAME_ET);
+}
+
+TEST_F(MainWindowTest, MinimisingSavesListsAndSettings)
+{
+    MainWindow& window = Open();
+    AddServer(GAME_Q3, "127.0.0.1", 27960, true);
+    const std::string config = m_sandbox.UserDir() + "config.xml";
+    std::filesystem::remove(config);
+
+    window.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FileExists(config); }, 3000));
+    EXPECT_TRUE(window.HiddenToTray());
+    EXPECT_TRUE(FileExists(m_sandbox.UserDir() + GameTable[GAME_Q3].ServerListFile));
+    // No tray here: the window must stay reachable, minimised rather than hidden.
+    EXPECT_TRUE(window.isVisible());
+
+    // Open from the tray brings it back; a second Open does nothing.
+    window.OnCommand(IDM_OPEN);
+    EXPECT_FALSE(window.HiddenToTray());
+    EXPECT_FALSE(window.isMinimized());
+}
+
+TEST_F(MainWindowTest, ExitDuringARefreshWaitsForItBeforeSaving)
+{
+    MainWindow& window = Open();
+    AddServer(GAME_Q3, "127.0.0.1", 27961, true);
+    const std::string config = m_sandbox.UserDir() + "config.xml";
+    std::filesystem::remove(config);
+    bRefreshRunning.store(true);
+    CloseEvent().Reset();
+
+    window.OnCommand(IDM_EXIT);
+    EXPECT_FALSE(window.isVisible());
+    QTest::qWait(400);
+    EXPECT_FALSE(FileExists(config)); // still waiting for the refresh
+
+    bRefreshRunning.store(false);
+    CloseEvent().Set();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FileExists(config); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !bStopOrShutdownInProgress.load(); }, 3000));
+    EXPECT_EQ(ServerRecordCount(GAME_Q3), 0u); // saved, then emptied
+}
+
+TEST_F(MainWindowTest, RefreshFillsTheServerList)
+{
+    sim::SimProcess simulator;
+    std::string error;
+    ASSERT_TRUE(simulator.Start(VLTR_BUILD_BIN_DIR "/vltr-sim",
+                                {"--servers", "q3=40", "--masters", "--brief-manifest", "--lifetime", "60"},
+                                &error))
+        << error;
+    const sim::ManifestMaster* master = simulator.GetManifest().MasterOf(GAME_Q3);
+    ASSERT_NE(master, nullptr);
+    CopyText(GameTable[GAME_Q3].MasterServer, "127.0.0.1");
+    GameTable[GAME_Q3].MasterServerPort = master->port;
+    AppSettings.ScanPause = 0;
+
+    MainWindow& window = Open();
+    window.OnCommand(IDM_REFRESH);
+    ASSERT_TRUE(QTest::qWaitFor([] { return bRefreshRunning.load(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !bRefreshRunning.load(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ServerList()->model()->rowCount() == 40; }, 3000));
+    EXPECT_EQ(window.StatusField()->text().toStdString(),
+              "Receiving " + std::string(GameTable[GAME_Q3].GameName) + " servers... DONE!");
+    EXPECT_TRUE(window.Command(IDM_REFRESH_FILTERED)->isEnabled());
+    const QString address = window.ServerList()->model()->index(0, 10).data().toString();
+    EXPECT_TRUE(address.startsWith("127.0.0.1:")) << address.toStdString();
+}
