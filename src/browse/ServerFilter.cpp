@@ -82,6 +82,13 @@ bool IsServerVisible(const SERVER_INFO& r, const GAME_INFO& game)
     return CountrySelected(r);
 }
 
+void SetViewMode(int32_t mode)
+{
+    const int current = g_currentGame;
+    if (current >= 0 && current < MAX_GAMES)
+        GameTable[current].ViewFlags = mode;
+}
+
 void SetCountrySelection(const std::vector<std::string>& codes)
 {
     auto countries = std::make_shared<std::vector<CountryCode>>();

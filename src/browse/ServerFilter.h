@@ -22,6 +22,10 @@ inline constexpr int8_t UNREACHABLE_FAILURES = 5;
 // so scan workers may call it concurrently.
 bool IsServerVisible(const SERVER_INFO& record, const GAME_INFO& game);
 
+// Stores `mode` (one of the VIEW_ values) in the current game's ViewFlags;
+// nothing when no game is current. The caller asks for the rebuild.
+void SetViewMode(int32_t mode);
+
 // The country selection: the codes of the ticked country items (each at most
 // three characters; longer ones are cut). Empty shows every country.
 void SetCountrySelection(const std::vector<std::string>& codes);

@@ -1,10 +1,12 @@
 #include "browse/VisibleList.h"
 
 #include "browse/ServerFilter.h"
+#include "browse/ServerSort.h"
 #include "core/EventLog.h"
 #include "core/UiPort.h"
 #include "platform/System.h"
 #include "protocol/ServerCollection.h"
+#include "storage/Settings.h"
 
 #include <cerrno>
 #include <chrono>
@@ -31,6 +33,7 @@ void RebuildVisibleList(GAME_INFO& game)
     std::vector<SERVER_REF> visible;
     size_t count;
     {
+        std::lock_guard<std::mutex> rows(servers.rowLock);
         std::lock_guard<std::mutex> lock(servers.lock);
         servers.vVisible.clear();
         count = servers.vServers.size();
@@ -47,10 +50,18 @@ void RebuildVisibleList(GAME_INFO& game)
         if (IsServerVisible(copy, game))
             visible.push_back({copy.nIndex, copy.cGameIndex});
     }
+    {
+        // rowLock: a sort running on the user-interface thread swaps in its
+        // result first, so it cannot overwrite this list.
+        std::lock_guard<std::mutex> rows(servers.rowLock);
+        std::lock_guard<std::mutex> lock(servers.lock);
+        servers.vVisible = std::move(visible);
+    }
+    if (count > 0)
+        SortVisibleListOf(servers, LastSortColumn);
     size_t length;
     {
         std::lock_guard<std::mutex> lock(servers.lock);
-        servers.vVisible = std::move(visible);
         length = servers.vVisible.size();
     }
     if (ui)

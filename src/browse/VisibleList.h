@@ -15,8 +15,9 @@ extern std::atomic<bool> g_redrawRunning;
 void InitilizeRedrawServerListThread();
 
 // The rebuild itself: empties the view and vVisible, appends every record of
-// the game that passes the filter, sets the view's row count and clears the
-// redraw flag. Its caller must have set the flag.
+// the game that passes the filter, sorts them by LastSortColumn (not when the
+// collection is empty), sets the view's row count and clears the redraw
+// flag. Its caller must have set the flag.
 void RebuildVisibleList(GAME_INFO& game);
 
 // Rebuilds on the calling thread without overlapping a rebuild thread: waits

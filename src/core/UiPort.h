@@ -46,6 +46,17 @@ public:
     virtual void FitServerListColumn(int /*column*/) {}
     // Refills the buddy list view from the buddy list.
     virtual void FillBuddyListView() {}
+
+    // Marks `column` of the server list's header with the up arrow when
+    // `ascending` (the column's ServerListSortAscending flag) is set, the down
+    // arrow otherwise, and removes the arrows from every other column.
+    virtual void SetSortArrow(int /*column*/, bool /*ascending*/) {}
+    // Closes the search field's drop-down list and empties it.
+    virtual void ClearSearchDropDown() {}
+    // The player rows (PlayerRows()) or the rule rows (RuleRows()) changed;
+    // the views read them again.
+    virtual void PlayerRowsChanged() {}
+    virtual void RuleRowsChanged() {}
 };
 
 // Attaches the port (null detaches). The caller keeps ownership and must

@@ -13,7 +13,12 @@ void BrowseTest::SetUp()
     std::memcpy(m_savedGames, GameTable, sizeof(GameTable));
     m_savedSettings = AppSettings;
     m_savedCurrent = g_currentGame.load();
+    std::memcpy(m_savedSortFlags, ServerListSortAscending, sizeof(ServerListSortAscending));
+    m_savedLastSortColumn = LastSortColumn;
     SetDefaultSettings(); // also gives every game its collection
+    // The sort state as at start: every flag clear, sorted by Players.
+    std::memset(ServerListSortAscending, 0, sizeof(ServerListSortAscending));
+    LastSortColumn = 7;
     for (GAME_INFO& game : GameTable)
         ClearFilters(game);
     ClearAllServerLists();
@@ -30,6 +35,8 @@ void BrowseTest::TearDown()
     SetCountrySelection({});
     g_currentGame = m_savedCurrent;
     AppSettings = m_savedSettings;
+    std::memcpy(ServerListSortAscending, m_savedSortFlags, sizeof(ServerListSortAscending));
+    LastSortColumn = m_savedLastSortColumn;
     std::memcpy(GameTable, m_savedGames, sizeof(GameTable));
 }
 
@@ -81,4 +88,21 @@ std::vector<SERVER_REF> BrowseTest::Visible(int game)
     SERVER_COLLECTION& servers = GameServers(game);
     std::lock_guard<std::mutex> lock(servers.lock);
     return servers.vVisible;
+}
+
+std::vector<int32_t> BrowseTest::Indexes(const std::vector<SERVER_REF>& refs)
+{
+    std::vector<int32_t> indexes;
+    for (const SERVER_REF& ref : refs)
+        indexes.push_back(ref.nIndex);
+    return indexes;
+}
+
+void BrowseTest::SetVisible(int game, const std::vector<int32_t>& indexes)
+{
+    SERVER_COLLECTION& servers = GameServers(game);
+    std::lock_guard<std::mutex> lock(servers.lock);
+    servers.vVisible.clear();
+    for (int32_t index : indexes)
+        servers.vVisible.push_back({index, static_cast<int8_t>(game)});
 }

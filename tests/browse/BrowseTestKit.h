@@ -13,7 +13,48 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
+
+// The recorder plus what the browse views are told beyond it.
+class BrowseUiPort : public RecordingUiPort {
+public:
+    struct SortArrow {
+        int column;
+        bool ascending;
+        friend bool operator==(const SortArrow&, const SortArrow&) = default;
+    };
+
+    void SetSortArrow(int column, bool ascending) override
+    {
+        std::lock_guard<std::mutex> lock(m_browseMutex);
+        sortArrows.push_back({column, ascending});
+    }
+    void ClearSearchDropDown() override
+    {
+        std::lock_guard<std::mutex> lock(m_browseMutex);
+        ++searchDropDownClears;
+    }
+    void PlayerRowsChanged() override
+    {
+        std::lock_guard<std::mutex> lock(m_browseMutex);
+        ++playerRowsChanged;
+    }
+    void RuleRowsChanged() override
+    {
+        std::lock_guard<std::mutex> lock(m_browseMutex);
+        ++ruleRowsChanged;
+    }
+
+    // Read these once the calls have ended (a rebuild thread may still report).
+    std::vector<SortArrow> sortArrows;
+    int searchDropDownClears = 0;
+    int playerRowsChanged = 0;
+    int ruleRowsChanged = 0;
+
+private:
+    std::mutex m_browseMutex;
+};
 
 class BrowseTest : public ::testing::Test {
 protected:
@@ -29,12 +70,18 @@ protected:
     static int32_t Add(int game, SERVER_INFO record, uint32_t tag);
     // vVisible of game `game`, copied under the collection's lock.
     static std::vector<SERVER_REF> Visible(int game);
+    // The nIndex of each entry of `refs`.
+    static std::vector<int32_t> Indexes(const std::vector<SERVER_REF>& refs);
+    // Replaces vVisible of game `game` with entries for `indexes`, in that order.
+    static void SetVisible(int game, const std::vector<int32_t>& indexes);
 
     Sandbox m_sandbox;
-    RecordingUiPort m_ui;
+    BrowseUiPort m_ui;
 
 private:
     GAME_INFO m_savedGames[MAX_GAMES];
     APP_SETTINGS m_savedSettings;
+    int32_t m_savedSortFlags[SORT_COLUMNS] = {};
+    int32_t m_savedLastSortColumn = 7;
     GameIndex m_savedCurrent = GAME_ET;
 };

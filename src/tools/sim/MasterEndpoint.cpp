@@ -9,11 +9,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace sim {
 
 namespace {
+
+// How a long master reply is paced (see the send loop).
+constexpr size_t kDatagramsPerBurst = 32;
+constexpr auto kBurstPause = std::chrono::milliseconds(2);
 
 // What each game's client puts after "getservers": an optional game name and
 // an optional protocol number (0: none).
@@ -224,11 +230,18 @@ void MasterEndpoint::OnReadable(EventLoop& /*loop*/)
         rng.Shuffle(order);
         const std::vector<std::string> datagrams =
             Kind() == MasterKind::Quake3 ? Quake3MasterReply(order) : IdTech4MasterReply(order);
-        for (const std::string& d : datagrams) {
+        for (size_t i = 0; i < datagrams.size(); ++i) {
+            const std::string& d = datagrams[i];
             if (sendto(m_fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&from), size) ==
                 static_cast<ssize_t>(d.size())) {
                 ++m_replies;
             }
+            // On the internet a long list arrives spread out; loopback would
+            // deliver it at once, and a client's default receive buffer holds
+            // only about 90 such datagrams. A short breath every few dozen
+            // keeps the burst realistic (still far faster than any real link).
+            if ((i + 1) % kDatagramsPerBurst == 0 && i + 1 < datagrams.size())
+                std::this_thread::sleep_for(kBurstPause);
         }
     }
 }
