@@ -84,3 +84,23 @@ void GuiUiPort::FillBuddyListView()
 {
     OnGuiThread([](MainWindow& w) { w.FillBuddyListView(); });
 }
+
+void GuiUiPort::SetSortArrow(int column, bool ascending)
+{
+    OnGuiThread([column, ascending](MainWindow& w) { w.SetSortArrow(column, ascending); });
+}
+
+void GuiUiPort::ClearSearchDropDown()
+{
+    OnGuiThread([](MainWindow& w) { w.ClearSearchDropDown(); });
+}
+
+void GuiUiPort::PlayerRowsChanged()
+{
+    OnGuiThread([](MainWindow& w) { w.ShowPlayerRows(); });
+}
+
+void GuiUiPort::RuleRowsChanged()
+{
+    OnGuiThread([](MainWindow& w) { w.ShowRuleRows(); });
+}

@@ -25,6 +25,10 @@ public:
     void SetServerListItemCount(int count) override;
     void FitServerListColumn(int column) override;
     void FillBuddyListView() override;
+    void SetSortArrow(int column, bool ascending) override;
+    void ClearSearchDropDown() override;
+    void PlayerRowsChanged() override;
+    void RuleRowsChanged() override;
 
 private:
     template <typename Action>

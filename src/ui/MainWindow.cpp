@@ -1,6 +1,9 @@
 #include "ui/MainWindow.h"
 
+#include "browse/PlayerList.h"
 #include "browse/ServerFilter.h"
+#include "browse/ServerSearch.h"
+#include "browse/ServerSort.h"
 #include "browse/VisibleList.h"
 #include "core/EventLog.h"
 #include "core/GameTable.h"
@@ -8,6 +11,7 @@
 #include "core/Shutdown.h"
 #include "core/Version.h"
 #include "protocol/Records.h"
+#include "protocol/ServerDetails.h"
 #include "protocol/ServerCollection.h"
 #include "scan/RefreshFlags.h"
 #include "scan/RefreshPipeline.h"
@@ -17,6 +21,8 @@
 #include "ui/ClientArea.h"
 #include "ui/ControlIds.h"
 #include "ui/GuiUiPort.h"
+#include "ui/IconList.h"
+#include "ui/ServerListDelegate.h"
 #include "ui/ServerListModel.h"
 
 #include <QAction>
@@ -94,6 +100,7 @@ MainWindow::~MainWindow()
 void MainWindow::OnCreate()
 {
     LogMessage(LOG_MILESTONE, "Called OnCreate...");
+    InitIconResources();
     m_uiPort = std::make_unique<GuiUiPort>(this);
     AttachUiPort(m_uiPort.get());
     g_redrawRunning.store(false);
@@ -103,7 +110,7 @@ void MainWindow::OnCreate()
     CreateLists();
     LogMessage(LOG_MILESTONE, "Called All CreateWindowEx.");
     setWindowTitle(QString("Valtorin v%1").arg(VLTR_VERSION));
-    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    setWindowIcon(ProgramIcon());
     CreateMenus();
     LogMessage(LOG_MILESTONE, "Creating Subclasses");
     QWidget* bandBar = CreateBandBar();
@@ -138,7 +145,15 @@ void MainWindow::CreateLists()
     m_serverModel = new ServerListModel(this);
     m_serverList = new QTableView(m_client);
     m_serverList->setObjectName("serverList");
+    m_serverModel->SetIconSource(IconListImage);
     m_serverList->setModel(m_serverModel);
+    m_serverList->setItemDelegate(new ServerListDelegate(m_serverList));
+    m_serverList->horizontalHeader()->setSortIndicatorShown(true);
+    m_serverList->horizontalHeader()->setSectionsClickable(true);
+    connect(m_serverList->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [](int column) { ClickServerListHeader(column); });
+    connect(m_serverList, &QTableView::clicked, this, &MainWindow::SelectServerRow);
+    connect(m_serverList, &QTableView::activated, this, &MainWindow::SelectServerRow);
     m_serverList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_serverList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_serverList->verticalHeader()->hide();
@@ -154,12 +169,19 @@ void MainWindow::CreateLists()
     for (int game = 0; game < MAX_GAMES; ++game) {
         auto* node = new QTreeWidgetItem(m_filterTree, {QString::fromLatin1(GameTable[game].GameName)});
         node->setData(0, Qt::UserRole, game);
+        node->setIcon(0, IconListImage(GameIconIndex(game)));
     }
     connect(m_filterTree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { OnGameNodeClicked(item); });
 
-    m_playerList = NewList(m_client, {"Team", "Name", "Score", "Ping", "Client"}, {60, 150, 50, 50, 40});
+    m_playerList = NewList(m_client, {"#", "Team", "Name", "Rate/XP", "Ping"}, {30, 60, 150, 55, 45});
     m_playerList->setObjectName("playerList");
+    m_playerList->header()->setSectionsClickable(true);
+    connect(m_playerList->header(), &QHeaderView::sectionClicked, this,
+            [](int column) { SortPlayerList(column); });
+    // The rows of the selected server arrive from its query.
+    SetServerDetailsReceivers([](PLAYER_INFO* players) { FillPlayerList(players); },
+                              [](SERVER_RULES* rules) { FillRuleList(rules); });
     m_ruleList = NewList(m_client, {"Rule", "Value"}, {150, 175});
     m_ruleList->setObjectName("ruleList");
 
@@ -228,11 +250,11 @@ QWidget* MainWindow::CreateBandBar()
 
     auto* commands = new QToolBar("Options", band);
     commands->setIconSize(QSize(24, 24));
-    commands->addAction(AddCommand(IDM_REFRESH, "Refresh", style()->standardIcon(QStyle::SP_BrowserReload)));
+    commands->addAction(AddCommand(IDM_REFRESH, "Refresh", ToolbarIcon(ToolbarImage::Refresh)));
     commands->addAction(AddCommand(IDM_REFRESH_FILTERED, "Resfresh filtered list only.",
-                                   style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+                                   ToolbarIcon(ToolbarImage::RefreshFiltered)));
     commands->addAction(Command(IDM_SETTINGS));
-    Command(IDM_SETTINGS)->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    Command(IDM_SETTINGS)->setIcon(ToolbarIcon(ToolbarImage::Options));
     Command(IDM_SETTINGS)->setToolTip("Options");
 
     auto* search = new QToolBar("Search", band);
@@ -243,15 +265,15 @@ QWidget* MainWindow::CreateBandBar()
     m_searchField->setMinimumWidth(260);
     search->addWidget(m_searchField);
     search->addAction(AddCommand(IDC_FIND, "Find server from the active serverlist",
-                                 style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+                                 ToolbarIcon(ToolbarImage::Find)));
     search->addSeparator();
     search->addAction(AddCommand(IDC_ADD_FAVORITE_FROM_SEARCH, "Add server ip from the search to favorites.",
-                                 style()->standardIcon(QStyle::SP_DialogSaveButton)));
+                                 ToolbarIcon(ToolbarImage::AddFavourite)));
     search->addAction(AddCommand(IDC_QUICK_CONNECT,
                                  "Quick connect to a server to ip address entered in the search field.",
-                                 style()->standardIcon(QStyle::SP_MediaPlay)));
+                                 ToolbarIcon(ToolbarImage::QuickConnect)));
     search->addAction(AddCommand(IDC_NEW_VERSION, "A new version is available for download!",
-                                 style()->standardIcon(QStyle::SP_ArrowDown)));
+                                 ToolbarIcon(ToolbarImage::NewVersion)));
     connect(m_searchField, &QComboBox::editTextChanged, this, &MainWindow::OnSearchTextChanged);
 
     row->addWidget(commands);
@@ -429,8 +451,34 @@ void MainWindow::OnCommand(int command)
 void MainWindow::OnSearchTextChanged(const QString& text)
 {
     Command(IDC_FIND)->setVisible(!text.isEmpty());
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         InitilizeRedrawServerListThread(); // the filtered list comes back
+        return;
+    }
+    SearchServerList(text.toLatin1().constData());
+}
+
+void MainWindow::SelectServerRow(const QModelIndex& index)
+{
+    const int game = g_currentGame;
+    if (!index.isValid() || game < 0 || game >= MAX_GAMES)
+        return;
+    SERVER_INFO record;
+    {
+        SERVER_COLLECTION& servers = GameServers(game);
+        std::lock_guard<std::mutex> lock(servers.lock);
+        if (static_cast<size_t>(index.row()) >= servers.vVisible.size() ||
+            !servers.CopyOutLocked(servers.vVisible[static_cast<size_t>(index.row())].nIndex, record))
+            return;
+    }
+    record.pPlayers = nullptr;
+    record.pServerRules = nullptr;
+    ClearPlayerAndRuleRows();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    RefreshServerDetails(game, &record);
+    QApplication::restoreOverrideCursor();
+    WriteServerBack(game, record); // the row shows the fresh answer
+    m_serverModel->RefreshRows();
 }
 
 void MainWindow::ShowAbout()
@@ -582,8 +630,7 @@ void MainWindow::SetCommandImage(int command, int image)
 {
     if (command != IDM_REFRESH)
         return;
-    Command(IDM_REFRESH)->setIcon(style()->standardIcon(image == IMAGE_STOP ? QStyle::SP_BrowserStop
-                                                                            : QStyle::SP_BrowserReload));
+    Command(IDM_REFRESH)->setIcon(ToolbarIcon(image == IMAGE_STOP ? ToolbarImage::Stop : ToolbarImage::Refresh));
 }
 
 void MainWindow::SetProgressRange(int maximum)
@@ -607,6 +654,38 @@ void MainWindow::SetServerListRowCount(int count)
 void MainWindow::FitServerListColumn(int column)
 {
     m_serverList->resizeColumnToContents(column);
+}
+
+void MainWindow::SetSortArrow(int column, bool ascending)
+{
+    m_serverList->horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder
+                                                                         : Qt::DescendingOrder);
+}
+
+void MainWindow::ClearSearchDropDown()
+{
+    m_searchField->hidePopup();
+    const QString text = m_searchField->currentText();
+    const QSignalBlocker quiet(m_searchField);
+    m_searchField->clear();
+    m_searchField->setEditText(text);
+}
+
+void MainWindow::ShowPlayerRows()
+{
+    m_playerList->clear();
+    for (const PLAYER_ROW& row : PlayerRows()) {
+        new QTreeWidgetItem(m_playerList, {QString::fromStdString(row.number), QString::fromLatin1(row.team.c_str()),
+                                           QString::fromLatin1(row.name.c_str()),
+                                           QString::fromStdString(row.score), QString::fromStdString(row.ping)});
+    }
+}
+
+void MainWindow::ShowRuleRows()
+{
+    m_ruleList->clear();
+    for (const RULE_ROW& row : RuleRows())
+        new QTreeWidgetItem(m_ruleList, {QString::fromLatin1(row.name.c_str()), QString::fromLatin1(row.value.c_str())});
 }
 
 void MainWindow::FillBuddyListView()

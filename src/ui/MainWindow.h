@@ -43,6 +43,10 @@ public:
     void SetServerListRowCount(int count);
     void FitServerListColumn(int column);
     void FillBuddyListView();
+    void SetSortArrow(int column, bool ascending);
+    void ClearSearchDropDown();
+    void ShowPlayerRows();
+    void ShowRuleRows();
 
     // Every menu item, toolbar button, shortcut and tray item ends here.
     void OnCommand(int command);
@@ -55,6 +59,8 @@ public:
     ClientArea* Client() const { return m_client; }
     QAction* Command(int command) const;
     QTableView* ServerList() const { return m_serverList; }
+    QTreeWidget* PlayerList() const { return m_playerList; }
+    QTreeWidget* RuleList() const { return m_ruleList; }
     QComboBox* SearchField() const { return m_searchField; }
     QProgressBar* Progress() const { return m_progress; }
     QLineEdit* StatusField() const { return m_statusField; }
@@ -79,6 +85,7 @@ private:
     void OnSearchTextChanged(const QString& text);
     void OnGameNodeClicked(QTreeWidgetItem* item);
     void ShowAbout();
+    void SelectServerRow(const QModelIndex& index);
     void ApplyPendingUpdates();
 
     ClientArea* m_client = nullptr;

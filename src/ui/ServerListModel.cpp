@@ -1,54 +1,19 @@
 #include "ui/ServerListModel.h"
 
-#include "core/GameTable.h"
-#include "core/Text.h"
-#include "protocol/ColorCodes.h"
-#include "protocol/ServerCollection.h"
+#include "browse/ServerCells.h"
+#include "browse/ServerSort.h"
 
-#include <mutex>
+#include <QColor>
 
 namespace {
 
-constexpr int kColumns = 11;
+constexpr int kColumns = SERVER_SORT_COLUMNS;
 const char* const kHeaders[kColumns] = {"",    "",        "",         "Servername", "Game Type", "Map",
                                         "Mod", "Players", "Country",  "Response time", "IP"};
 
-// The record shown in `row` of the current game's visible list.
-bool RecordOfRow(int row, SERVER_INFO& out)
+QColor ToQColor(const LIST_COLOUR& colour)
 {
-    const int game = g_currentGame;
-    if (game < 0 || game >= MAX_GAMES || row < 0)
-        return false;
-    SERVER_COLLECTION& servers = GameServers(game);
-    std::lock_guard<std::mutex> lock(servers.lock);
-    if (static_cast<size_t>(row) >= servers.vVisible.size())
-        return false;
-    return servers.CopyOutLocked(servers.vVisible[static_cast<size_t>(row)].nIndex, out);
-}
-
-QString CellText(const SERVER_INFO& s, int column)
-{
-    switch (column) {
-    case 3: {
-        char plain[sizeof(s.szServerName)];
-        RemoveColorCodes(std::string(FieldText(s.szServerName)).c_str(), plain, sizeof(plain));
-        return QString::fromLatin1(plain);
-    }
-    case 5:
-        return QString::fromLatin1(FieldText(s.szMapName).data(), static_cast<int>(FieldText(s.szMapName).size()));
-    case 6:
-        return QString::fromLatin1(FieldText(s.szMod).data(), static_cast<int>(FieldText(s.szMod).size()));
-    case 7:
-        return QString("%1/%2").arg(s.nPlayers).arg(s.nMaxPlayers);
-    case 9:
-        return QString::number(s.dwPing);
-    case 10:
-        return QString("%1:%2").arg(QString::fromLatin1(FieldText(s.szAddress).data(),
-                                                         static_cast<int>(FieldText(s.szAddress).size())))
-            .arg(s.nPort);
-    default:
-        return QString();
-    }
+    return QColor(colour.r, colour.g, colour.b);
 }
 
 } // namespace
@@ -67,12 +32,32 @@ int ServerListModel::columnCount(const QModelIndex& parent) const
 
 QVariant ServerListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
         return {};
-    SERVER_INFO record;
-    if (!RecordOfRow(index.row(), record))
+    SERVER_CELL cell;
+    if (!GetServerCell(index.row(), index.column(), cell))
         return {};
-    return CellText(record, index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        // The players cell draws its own text over the bar.
+        return cell.barPercent >= 0 ? QVariant() : QVariant(QString::fromLatin1(cell.text.c_str()));
+    case Qt::ToolTipRole:
+        return QString::fromLatin1(cell.text.c_str());
+    case Qt::ForegroundRole:
+        return ToQColor(cell.textColour);
+    case Qt::BackgroundRole:
+        return cell.background ? QVariant(ToQColor(*cell.background)) : QVariant();
+    case Qt::DecorationRole:
+        return cell.image >= 0 && m_icons ? QVariant(m_icons(cell.image)) : QVariant();
+    case SERVER_ROLE_BAR_PERCENT:
+        return cell.barPercent;
+    case SERVER_ROLE_BAR_TEXT:
+        return QString::fromLatin1(cell.text.c_str());
+    case SERVER_ROLE_FLAG:
+        return cell.flag;
+    default:
+        return {};
+    }
 }
 
 QVariant ServerListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -80,6 +65,11 @@ QVariant ServerListModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
         return {};
     return QString::fromLatin1(kHeaders[section]);
+}
+
+void ServerListModel::SetIconSource(std::function<QIcon(int)> icons)
+{
+    m_icons = std::move(icons);
 }
 
 void ServerListModel::SetRowCount(int count)

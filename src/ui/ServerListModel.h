@@ -3,6 +3,16 @@
 // it holds no rows, only a count, and reads each cell from the record when
 // the view paints it.
 #include <QAbstractTableModel>
+#include <QIcon>
+
+#include <functional>
+
+// Data the delegate draws itself: the players bar, its text, the flag.
+enum ServerListRole {
+    SERVER_ROLE_BAR_PERCENT = Qt::UserRole + 1, // double, -1 when the cell has no bar
+    SERVER_ROLE_BAR_TEXT,                       // the players text drawn over the bar
+    SERVER_ROLE_FLAG,                           // flag picture index, -1 none
+};
 
 class ServerListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -14,6 +24,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // Where the cells' pictures come from (the icon list by number).
+    void SetIconSource(std::function<QIcon(int)> icons);
+
     // The view's row count (the visible list's length after a rebuild).
     void SetRowCount(int count);
     // Repaints every row: records changed under the rows.
@@ -21,4 +34,5 @@ public:
 
 private:
     int m_rows = 0;
+    std::function<QIcon(int)> m_icons;
 };

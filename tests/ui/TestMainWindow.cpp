@@ -19,6 +19,8 @@
 #include "ui/MainWindow.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QApplication>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -197,28 +199,95 @@ TEST_F(MainWindowTest, ExitDuringARefreshWaitsForItBeforeSaving)
     EXPECT_EQ(ServerRecordCount(GAME_Q3), 0u); // saved, then emptied
 }
 
-TEST_F(MainWindowTest, RefreshFillsTheServerList)
-{
-    sim::SimProcess simulator;
-    std::string error;
-    ASSERT_TRUE(simulator.Start(VLTR_BUILD_BIN_DIR "/vltr-sim",
-                                {"--servers", "q3=40", "--masters", "--brief-manifest", "--lifetime", "60"},
-                                &error))
-        << error;
-    const sim::ManifestMaster* master = simulator.GetManifest().MasterOf(GAME_Q3);
-    ASSERT_NE(master, nullptr);
-    CopyText(GameTable[GAME_Q3].MasterServer, "127.0.0.1");
-    GameTable[GAME_Q3].MasterServerPort = master->port;
-    AppSettings.ScanPause = 0;
+namespace {
 
-    MainWindow& window = Open();
-    window.OnCommand(IDM_REFRESH);
-    ASSERT_TRUE(QTest::qWaitFor([] { return bRefreshRunning.load(); }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !bRefreshRunning.load(); }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ServerList()->model()->rowCount() == 40; }, 3000));
+// A window refreshed against `servers` simulated Quake 3 servers (with players).
+class RefreshedWindowTest : public MainWindowTest {
+protected:
+    void Refresh(int servers)
+    {
+        std::string error;
+        ASSERT_TRUE(m_sim.Start(VLTR_BUILD_BIN_DIR "/vltr-sim",
+                                {"--servers", "q3=" + std::to_string(servers), "--masters", "--seed", "4",
+                                 "--lifetime", "60"},
+                                &error))
+            << error;
+        const sim::ManifestMaster* master = m_sim.GetManifest().MasterOf(GAME_Q3);
+        ASSERT_NE(master, nullptr);
+        CopyText(GameTable[GAME_Q3].MasterServer, "127.0.0.1");
+        GameTable[GAME_Q3].MasterServerPort = master->port;
+        AppSettings.ScanPause = 0;
+
+        MainWindow& window = Open();
+        window.OnCommand(IDM_REFRESH);
+        ASSERT_TRUE(QTest::qWaitFor([] { return bRefreshRunning.load(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !bRefreshRunning.load(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.ServerList()->model()->rowCount() == servers; }, 3000));
+    }
+
+    QString Cell(int row, int column) const
+    {
+        return m_window->ServerList()->model()->index(row, column).data(Qt::ToolTipRole).toString();
+    }
+
+    sim::SimProcess m_sim;
+};
+
+} // namespace
+
+TEST_F(RefreshedWindowTest, RefreshFillsTheServerList)
+{
+    ASSERT_NO_FATAL_FAILURE(Refresh(40));
+    MainWindow& window = *m_window;
     EXPECT_EQ(window.StatusField()->text().toStdString(),
               "Receiving " + std::string(GameTable[GAME_Q3].GameName) + " servers... DONE!");
     EXPECT_TRUE(window.Command(IDM_REFRESH_FILTERED)->isEnabled());
     const QString address = window.ServerList()->model()->index(0, 10).data().toString();
     EXPECT_TRUE(address.startsWith("127.0.0.1:")) << address.toStdString();
+}
+
+TEST_F(RefreshedWindowTest, HeaderClickSortsByThatColumnAndShowsTheArrow)
+{
+    ASSERT_NO_FATAL_FAILURE(Refresh(30));
+    QHeaderView* header = m_window->ServerList()->horizontalHeader();
+    const int pingColumn = 9;
+    for (int click = 0; click < 2; ++click) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(pingColumn) + 5, header->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return header->sortIndicatorSection() == pingColumn; }, 2000));
+        QApplication::processEvents();
+        const bool greaterFirst = ServerListSortAscending[pingColumn] != 0;
+        for (int row = 1; row < 30; ++row) {
+            const int before = Cell(row - 1, pingColumn).toInt();
+            const int after = Cell(row, pingColumn).toInt();
+            if (greaterFirst)
+                EXPECT_GE(before, after) << "row " << row;
+            else
+                EXPECT_LE(before, after) << "row " << row;
+        }
+    }
+}
+
+TEST_F(RefreshedWindowTest, SelectingAServerFillsItsPlayersAndRules)
+{
+    ASSERT_NO_FATAL_FAILURE(Refresh(5));
+    QTableView* list = m_window->ServerList();
+    // The row of a server with players.
+    int row = -1;
+    int players = 0;
+    for (int r = 0; r < 5 && row < 0; ++r) {
+        const QString address = Cell(r, 10);
+        const uint16_t port = static_cast<uint16_t>(address.section(':', 1).toInt());
+        const sim::ManifestServer* server = m_sim.GetManifest().Find(port);
+        ASSERT_NE(server, nullptr);
+        if (server->players > 0 && server->state == sim::ServerState::Ok) {
+            row = r;
+            players = server->players;
+        }
+    }
+    ASSERT_GE(row, 0) << "no simulated server with players";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(list->model()->index(row, 3)).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->PlayerList()->topLevelItemCount() == players; }, 3000));
+    EXPECT_GT(m_window->RuleList()->topLevelItemCount(), 5);
 }

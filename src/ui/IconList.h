@@ -1,0 +1,25 @@
+#pragma once
+// The program's pictures: the 29-image icon list of the lists and the tree
+// (their numbers are fixed roles), the toolbar pictures and the country flags.
+#include <QIcon>
+#include <QPixmap>
+
+inline constexpr int ICON_LIST_SIZE = 29;
+
+// Registers the bundled pictures (they live in a static library); call once
+// before the first picture is asked for.
+void InitIconResources();
+
+// Picture `index` of the icon list; a null icon outside 0..28.
+QIcon IconListImage(int index);
+
+// Toolbar pictures by role.
+enum class ToolbarImage { Refresh, Stop, RefreshFiltered, Options, Find, AddFavourite, QuickConnect, NewVersion };
+QIcon ToolbarIcon(ToolbarImage image);
+
+// Flag picture `index` (0..175) from "flags/flag_<code>.gif" beside the
+// executable, loaded once; a null pixmap when missing.
+QPixmap CountryFlag(int index);
+
+// The program's own icon (window and tray).
+QIcon ProgramIcon();
