@@ -20,17 +20,20 @@ void PaintBar(QPainter* painter, const QRect& cell, double percent, const QStrin
         painter->setPen(QColor(c.r, c.g, c.b));
         painter->drawLine(bar.left() + 1 + i, bar.top() + 1, bar.left() + 1 + i, bar.bottom() - 1);
     }
-    // The text is white over the filled part and black over the rest.
+    // The text is white over the filled part and black over the rest; it
+    // starts at the left so the player count stays readable in a narrow column.
     const QRect fill(bar.left() + 1, bar.top(), filled, bar.height());
+    const QRect textRect = bar.adjusted(3, 0, 0, 0);
+    const int alignment = Qt::AlignLeft | Qt::AlignVCenter;
     painter->save();
     painter->setClipRect(fill);
     painter->setPen(Qt::white);
-    painter->drawText(bar, Qt::AlignCenter, text);
+    painter->drawText(textRect, alignment, text);
     painter->restore();
     painter->save();
     painter->setClipRegion(QRegion(bar).subtracted(QRegion(fill)));
     painter->setPen(Qt::black);
-    painter->drawText(bar, Qt::AlignCenter, text);
+    painter->drawText(textRect, alignment, text);
     painter->restore();
 }
 

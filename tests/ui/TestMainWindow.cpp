@@ -244,6 +244,16 @@ TEST_F(RefreshedWindowTest, RefreshFillsTheServerList)
     EXPECT_TRUE(window.Command(IDM_REFRESH_FILTERED)->isEnabled());
     const QString address = window.ServerList()->model()->index(0, 10).data().toString();
     EXPECT_TRUE(address.startsWith("127.0.0.1:")) << address.toStdString();
+    // Every row shows what its server reported.
+    for (int row = 0; row < 40; ++row) {
+        const uint16_t port = static_cast<uint16_t>(Cell(row, 10).section(':', 1).toInt());
+        const sim::ManifestServer* server = m_sim.GetManifest().Find(port);
+        ASSERT_NE(server, nullptr) << row;
+        if (server->state != sim::ServerState::Ok)
+            continue;
+        EXPECT_TRUE(Cell(row, 7).startsWith(QString("%1/").arg(server->players)))
+            << Cell(row, 7).toStdString() << " for " << server->players << " players";
+    }
 }
 
 TEST_F(RefreshedWindowTest, HeaderClickSortsByThatColumnAndShowsTheArrow)
