@@ -1,5 +1,7 @@
 #include "QueryToolRun.h"
 
+#include <gtest/gtest.h>
+
 #include "TestPaths.h"
 
 #include <array>
@@ -28,4 +30,14 @@ RunResult RunQuery(const std::string& args, const std::string& userDir)
     result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
     std::remove(errFile.c_str());
     return result;
+}
+
+void ExpectBadArguments(std::initializer_list<const char*> commandLines, const std::string& userDir)
+{
+    for (const char* args : commandLines) {
+        const RunResult run = RunQuery(args, userDir);
+        EXPECT_EQ(run.exitCode, 2) << args;
+        EXPECT_EQ(run.out, "") << args;
+        EXPECT_NE(run.err, "") << args << ": no reason given";
+    }
 }

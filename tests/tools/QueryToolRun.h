@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real valtorin-query executable with its user and common folders
 // in `userDir`, so no run sees the developer's own settings or lists.
+#include <initializer_list>
 #include <string>
 
 struct RunResult {
@@ -11,3 +12,7 @@ struct RunResult {
 
 // `args` go through the shell as written (quote blanks yourself).
 RunResult RunQuery(const std::string& args, const std::string& userDir);
+
+// Each command line must be refused as bad arguments: exit code 2, nothing
+// on standard output, a reason on standard error.
+void ExpectBadArguments(std::initializer_list<const char*> commandLines, const std::string& userDir);

@@ -244,7 +244,7 @@ TEST_F(QueryMasters, UnreachableMasterFailedDownloadAndEmptyListGiveOne)
 // None of these reaches the network: the ports are never asked.
 TEST_F(QueryMasters, BadArgumentCombinationsGiveTwo)
 {
-    const char* const bad[] = {
+    ExpectBadArguments({
         "--game etqw --master 127.0.0.1:1",           // Quake Wars lists over HTTP only
         "--game q3 --master-url http://127.0.0.1:1/", // a URL for a UDP master
         "--game q4 --master-url http://127.0.0.1:1/",
@@ -258,13 +258,7 @@ TEST_F(QueryMasters, BadArgumentCombinationsGiveTwo)
         "--game q3 --master 127.0.0.1:70000",
         "--game q3 --master 127.0.0.1:1 --master-url http://127.0.0.1:1/",
         "--game etqw --master-url ftp://127.0.0.1:1/list",
-    };
-    for (const char* args : bad) {
-        const RunResult run = RunQuery(args, m_userDir);
-        EXPECT_EQ(run.exitCode, 2) << args;
-        EXPECT_EQ(run.out, "") << args;
-        EXPECT_NE(run.err, "") << args << ": no reason given";
-    }
+    }, m_userDir);
 }
 
 // A master that lists some servers twice: each is still listed once, on

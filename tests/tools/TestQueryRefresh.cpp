@@ -107,7 +107,7 @@ TEST_F(QueryRefresh, StopAfterCancelsTheScanAndLeavesTheRestUnscanned)
 
 TEST_F(QueryRefresh, BadArgumentsAreRefused)
 {
-    const char* const cases[] = {
+    ExpectBadArguments({
         "--game q3 --refresh 127.0.0.1",
         "--game q3 --threads 4 --master 127.0.0.1:27950",
         "--game q3 --refresh --threads 0",
@@ -120,11 +120,5 @@ TEST_F(QueryRefresh, BadArgumentsAreRefused)
         "--game etqw --refresh --master 127.0.0.1:27950",
         "--game q3 --refresh --master-url http://127.0.0.1:9/",
         "--refresh",
-    };
-    for (const char* args : cases) {
-        const RunResult run = RunQuery(args, m_userDir);
-        EXPECT_EQ(run.exitCode, 2) << args;
-        EXPECT_EQ(run.out, "") << args;
-        EXPECT_NE(run.err, "") << args;
-    }
+    }, m_userDir);
 }

@@ -46,17 +46,10 @@ std::string FormatAddresses(const std::vector<std::string>& addresses, bool json
 
 int RunMasterList(const QueryOptions& options)
 {
-    StartEngine();
-    const int game = GameByProtocolName(options.game.c_str());
-    if (game < 0) {
-        std::fprintf(stderr, "valtorin-query: unknown game '%s' (try --help)\n", options.game.c_str());
+    int game = -1;
+    if (!PrepareGameAndMaster(options, game))
         return EXIT_BAD_ARGUMENTS;
-    }
     std::string error;
-    if (!UseMasterFromOptions(game, options, &error)) {
-        std::fprintf(stderr, "valtorin-query: %s (try --help)\n", error.c_str());
-        return EXIT_BAD_ARGUMENTS;
-    }
     if (!LearnFromMaster(game, &error)) {
         std::fprintf(stderr, "valtorin-query: %s\n", error.c_str());
         return EXIT_NO_ANSWER;

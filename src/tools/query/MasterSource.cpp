@@ -7,6 +7,7 @@
 #include "fetch/Fetchwell.h"
 #include "protocol/EtqwList.h"
 #include "protocol/MasterQuery.h"
+#include "tools/query/HeadlessEngine.h"
 
 #include <cstdio>
 
@@ -73,6 +74,22 @@ bool UseMasterFromOptions(int game, const QueryOptions& options, std::string* er
         CopyText(info.MasterServer, host);
         if (port != 0)
             info.MasterServerPort = port;
+    }
+    return true;
+}
+
+bool PrepareGameAndMaster(const QueryOptions& options, int& game)
+{
+    StartEngine();
+    game = GameByProtocolName(options.game.c_str());
+    if (game < 0) {
+        std::fprintf(stderr, "valtorin-query: unknown game '%s' (try --help)\n", options.game.c_str());
+        return false;
+    }
+    std::string error;
+    if (!UseMasterFromOptions(game, options, &error)) {
+        std::fprintf(stderr, "valtorin-query: %s (try --help)\n", error.c_str());
+        return false;
     }
     return true;
 }

@@ -13,6 +13,11 @@
 // value that is not HOST[:PORT] or an http(s) URL.
 bool UseMasterFromOptions(int game, const QueryOptions& options, std::string* error);
 
+// Starts the engine and takes the game and the master of `options`. False,
+// with the reason printed, for an unknown game or an unusable master (the
+// caller exits with EXIT_BAD_ARGUMENTS).
+bool PrepareGameAndMaster(const QueryOptions& options, int& game);
+
 // A readable name of the game's master for messages ("host:port" or the URL).
 std::string MasterName(int game);
 

@@ -114,17 +114,9 @@ void PrintText(const std::vector<SERVER_INFO>& servers, const RefreshSummary& su
 
 int RunRefresh(const QueryOptions& options)
 {
-    StartEngine();
-    const int game = GameByProtocolName(options.game.c_str());
-    if (game < 0) {
-        std::fprintf(stderr, "valtorin-query: unknown game '%s' (try --help)\n", options.game.c_str());
+    int game = -1;
+    if (!PrepareGameAndMaster(options, game))
         return EXIT_BAD_ARGUMENTS;
-    }
-    std::string error;
-    if (!UseMasterFromOptions(game, options, &error)) {
-        std::fprintf(stderr, "valtorin-query: %s (try --help)\n", error.c_str());
-        return EXIT_BAD_ARGUMENTS;
-    }
     ApplyOverrides(options);
     g_currentGame = static_cast<GameIndex>(game);
 
