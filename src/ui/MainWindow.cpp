@@ -16,8 +16,11 @@
 #include "scan/RefreshFlags.h"
 #include "scan/RefreshPipeline.h"
 #include "scan/ScanStop.h"
+#include "storage/AddFavorite.h"
+#include "storage/DeleteAllServers.h"
 #include "storage/ServerListFile.h"
 #include "storage/Settings.h"
+#include "ui/AddServerDialog.h"
 #include "ui/ClientArea.h"
 #include "ui/ControlIds.h"
 #include "ui/GuiUiPort.h"
@@ -27,7 +30,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
@@ -275,6 +280,7 @@ QWidget* MainWindow::CreateBandBar()
     search->addAction(AddCommand(IDC_NEW_VERSION, "A new version is available for download!",
                                  ToolbarIcon(ToolbarImage::NewVersion)));
     connect(m_searchField, &QComboBox::editTextChanged, this, &MainWindow::OnSearchTextChanged);
+    m_searchField->lineEdit()->installEventFilter(this); // Ctrl+V searches at once
 
     row->addWidget(commands);
     row->addWidget(search, 1);
@@ -438,6 +444,15 @@ void MainWindow::OnCommand(int command)
     case IDC_FIND:
         OnSearchTextChanged(m_searchField->currentText().left(99));
         break;
+    case IDM_ADD_SERVER:
+        OpenAddServerDialog();
+        break;
+    case IDC_ADD_FAVORITE_FROM_SEARCH:
+        AddFavoriteFromSearch();
+        break;
+    case IDM_DELETE_ALL_SERVERS:
+        DeleteAllServers();
+        break;
     case IDM_DOCUMENTATION:
         QDesktopServices::openUrl(QUrl(QString(kHomePage) + "page.php?3"));
         break;
@@ -456,6 +471,41 @@ void MainWindow::OnSearchTextChanged(const QString& text)
         return;
     }
     SearchServerList(text.toLatin1().constData());
+}
+
+void MainWindow::OpenAddServerDialog()
+{
+    AddServerDialog dialog(this);
+    dialog.exec();
+    SetStatus(8, "Added server to Favorites!");
+    InitilizeRedrawServerListThread();
+}
+
+void MainWindow::AddFavoriteFromSearch()
+{
+    const QString text = m_searchField->currentText().left(static_cast<int>(SEARCH_TEXT_MAX));
+    if (text.isEmpty()) {
+        OpenAddServerDialog();
+        return;
+    }
+    const int32_t index = AddFavoriteAddress(text.toStdString(), SEARCH_TEXT_MAX);
+    if (index < 0)
+        return;
+    RefreshAddedServer(index);
+    m_serverModel->RefreshRows();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_searchField->lineEdit() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+        const QString pasted = QApplication::clipboard()->text();
+        if (!pasted.isEmpty()) {
+            m_searchField->setEditText(pasted); // its change notice runs the search
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::SelectServerRow(const QModelIndex& index)

@@ -66,6 +66,7 @@ public:
     QLineEdit* StatusField() const { return m_statusField; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -86,6 +87,8 @@ private:
     void OnGameNodeClicked(QTreeWidgetItem* item);
     void ShowAbout();
     void SelectServerRow(const QModelIndex& index);
+    void OpenAddServerDialog();
+    void AddFavoriteFromSearch();
     void ApplyPendingUpdates();
 
     ClientArea* m_client = nullptr;

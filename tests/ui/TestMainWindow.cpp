@@ -19,6 +19,8 @@
 #include "ui/MainWindow.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QApplication>
@@ -300,4 +302,37 @@ TEST_F(RefreshedWindowTest, SelectingAServerFillsItsPlayersAndRules)
                       list->visualRect(list->model()->index(row, 3)).center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->PlayerList()->topLevelItemCount() == players; }, 3000));
     EXPECT_GT(m_window->RuleList()->topLevelItemCount(), 5);
+}
+
+TEST_F(MainWindowTest, SearchBarAddsTheTypedAddressAsAFavourite)
+{
+    MainWindow& window = Open();
+    window.SearchField()->setEditText("127.0.0.9:27970");
+    window.OnCommand(IDC_ADD_FAVORITE_FROM_SEARCH);
+    SERVER_INFO probe{};
+    probe.dwIP = 0x7F000009;
+    probe.nPort = 27970;
+    const int32_t index = FindServer(GAME_Q3, probe);
+    ASSERT_GE(index, 0);
+    SERVER_INFO record;
+    ASSERT_TRUE(CopyServerOut(GAME_Q3, index, record));
+    EXPECT_EQ(record.bFavorite, 1);
+    EXPECT_EQ(record.cFailures, 1); // queried at once; nothing answers there
+    const QString expected = QString("Added IP 127.0.0.9:27970 into %1 favorite serverlist.")
+                                 .arg(GameTable[GAME_Q3].GameName);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.StatusField()->text() == expected; }, 2000))
+        << window.StatusField()->text().toStdString();
+}
+
+TEST_F(MainWindowTest, PastingIntoTheSearchFieldSearchesAtOnce)
+{
+    MainWindow& window = Open();
+    AddServer(GAME_Q3, "127.0.0.10", 27960, false);
+    AddServer(GAME_Q3, "127.0.0.11", 27960, false);
+    QApplication::clipboard()->setText("127.0.0.11");
+    window.SearchField()->lineEdit()->setFocus();
+    QTest::keySequence(window.SearchField()->lineEdit(), QKeySequence::Paste);
+    EXPECT_EQ(window.SearchField()->currentText(), "127.0.0.11");
+    EXPECT_TRUE(window.Command(IDC_FIND)->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.ServerList()->model()->rowCount() == 1; }, 2000));
 }

@@ -1,0 +1,35 @@
+#include "ui/AddServerDialog.h"
+
+#include "storage/AddFavorite.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+AddServerDialog::AddServerDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle("Add server");
+    auto* form = new QFormLayout(this);
+    m_field = new QLineEdit(this);
+    m_field->setMaxLength(static_cast<int>(ADD_SERVER_TEXT_MAX));
+    form->addRow("IP:Port", m_field);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+    buttons->addButton("CANCEL", QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &AddServerDialog::Accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(buttons);
+    adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    m_field->setFocus();
+}
+
+void AddServerDialog::Accept()
+{
+    AddFavoriteAddress(m_field->text().toStdString(), ADD_SERVER_TEXT_MAX);
+    accept(); // closed whether or not the address was taken
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Dialog 102 "Add server": one "IP:Port" field; OK adds the address to the
+// current game's favourites.
+#include <QDialog>
+
+class QLineEdit;
+
+class AddServerDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit AddServerDialog(QWidget* parent = nullptr);
+    QLineEdit* Field() const { return m_field; }
+
+private:
+    void Accept();
+    QLineEdit* m_field = nullptr;
+};
