@@ -300,8 +300,22 @@ void MainWindow::CreateTray()
         if (reason == QSystemTrayIcon::DoubleClick)
             QMetaObject::invokeMethod(this, [this] { OnCommand(IDM_OPEN); }, Qt::QueuedConnection);
     });
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    TryToShowTrayIcon();
+}
+
+void MainWindow::TryToShowTrayIcon()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray->show();
+        return;
+    }
+    // No tray yet (a desktop still starting): try again later, each time
+    // waiting longer. Unlike a blocking retry, the window stays usable.
+    const int waitMs = m_trayAttempts * 6000;
+    ++m_trayAttempts;
+    if (m_trayAttempts > 30)
+        LogMessage(LOG_MILESTONE, "Error adding task tray icon. Please report this to the developer.");
+    QTimer::singleShot(waitMs, this, [this] { TryToShowTrayIcon(); });
 }
 
 void MainWindow::InitMainDialog()

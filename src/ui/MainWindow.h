@@ -77,6 +77,7 @@ private:
     QWidget* CreateBandBar();
     void CreateLists();
     void CreateTray();
+    void TryToShowTrayIcon();
     QAction* AddCommand(int command, const QString& text, const QIcon& icon = QIcon());
     void ToggleView(int command);
     void SyncViewMenu();
@@ -109,6 +110,7 @@ private:
 
     bool m_hiddenToTray = false;
     bool m_exiting = false;
+    int m_trayAttempts = 1;
     std::atomic<bool> m_rowsChanged{false};
     std::atomic<int> m_progressSteps{0};
     int m_progressBase = 0;

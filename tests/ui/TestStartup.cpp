@@ -1,0 +1,126 @@
+// The program started as a process, as the desktop starts it: the start-up
+// lines in their order, a game link that ends without a window, and a tray
+// start that keeps running with its window hidden.
+#include "support/Sandbox.h"
+
+#include "TestPaths.h"
+#include "platform/Folders.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <chrono>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateFolderWithParents(m_sandbox.UserDir());
+        // Quake 3 active, no global hotkey, no master anywhere near the internet.
+        std::string config = "<?xml version=\"1.0\"?>\n<VLTRcfg><Games>";
+        for (int game = 0; game < 9; ++game) {
+            config += "<Game><GameData name=\"GameName\" value=\"Game " + std::to_string(game) + "\"/>";
+            config += "<GameData name=\"MasterServer\" value=\"no such host.invalid\"/>";
+            if (game == 2)
+                config += "<GameData name=\"Active\" value=\"1\"/>";
+            config += "</Game>";
+        }
+        config += "</Games><LastGameView index=\"2\"/><Minimize enable=\"0\"/></VLTRcfg>\n";
+        WriteWholeFile(m_sandbox.UserDir() + "config.xml", config);
+    }
+
+    pid_t Start(const std::vector<std::string>& args)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            std::vector<char*> argv;
+            std::string program = VLTR_BUILD_BIN_DIR "/Valtorin";
+            argv.push_back(program.data());
+            std::vector<std::string> copies = args;
+            for (std::string& arg : copies)
+                argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    // The exit code, or -1 when it still runs after `timeout`.
+    static int WaitExit(pid_t pid, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+
+    std::string Log() const { return ReadWholeFile(m_sandbox.UserDir() + "Log.htm"); }
+
+    // True when every line appears, in this order.
+    static bool InOrder(const std::string& log, const std::vector<std::string>& lines)
+    {
+        size_t at = 0;
+        for (const std::string& line : lines) {
+            at = log.find(line, at);
+            if (at == std::string::npos)
+                return false;
+        }
+        return true;
+    }
+
+    Sandbox m_sandbox;
+};
+
+} // namespace
+
+TEST_F(StartupTest, GameLinkJoinsAndEndsWithoutAWindow)
+{
+    const pid_t pid = Start({"et://127.0.0.1:27961/"});
+    ASSERT_EQ(WaitExit(pid, 20s), 0);
+    const std::string log = Log();
+    EXPECT_TRUE(InOrder(log, {"Initilizing VLTR...", "Version 5.54", "Executable directory: ",
+                              "User Data directory: ", "Common Data directory: ",
+                              "Cmd line input et://127.0.0.1:27961/",
+                              "Join 127.0.0.1:27961 (Game 0)"}))
+        << log;
+    EXPECT_EQ(log.find("Called OnCreate..."), std::string::npos);
+
+    // A scheme of no game: still no window, nothing joined.
+    ASSERT_EQ(WaitExit(Start({"xyz://127.0.0.1:27961/"}), 20s), 0);
+    EXPECT_EQ(Log().find("Join "), std::string::npos);
+}
+
+TEST_F(StartupTest, TrayStartRunsWithTheWindowBuiltButHidden)
+{
+    const pid_t pid = Start({"/tasktray"});
+    std::string log;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        log = Log();
+        if (log.find("InitInstance...") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(InOrder(log, {"Initilizing VLTR...", "Cmd line input /tasktray", "Called OnCreate...",
+                              "Called All CreateWindowEx.", "Creating Subclasses",
+                              "Called OnCreate... done!", "Initialize main dialog.", "InitInstance..."}))
+        << log;
+    EXPECT_EQ(WaitExit(pid, 500ms), -1); // still running, in the tray
+    ::kill(pid, SIGTERM);
+    WaitExit(pid, 5s);
+}
