@@ -1,0 +1,107 @@
+// The GUI thread's longest stall while a large refresh runs: the real
+// window refreshes N simulated Quake 3 servers (vltr-sim on loopback) while
+// a 5 ms timer on the GUI thread records the longest gap between its ticks.
+// Usage: bench_gui_stall [servers=19000] [threads=256]
+#include "browse/VisibleList.h"
+#include "core/GameTable.h"
+#include "core/Paths.h"
+#include "core/Text.h"
+#include "platform/Folders.h"
+#include "scan/RefreshFlags.h"
+#include "storage/Settings.h"
+#include "tools/sim/SimProcess.h"
+#include "ui/ControlIds.h"
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    const int servers = argc > 1 ? std::atoi(argv[1]) : 19000;
+    const int threads = argc > 2 ? std::atoi(argv[2]) : 256;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+
+    // A throw-away user folder: the real one is never touched.
+    const std::string home = std::filesystem::temp_directory_path().string() + "/vltr-gui-stall-" +
+                             std::to_string(::getpid()) + "/";
+    ::setenv("VALTORIN_USER_DIR", home.c_str(), 1);
+    ::setenv("VALTORIN_COMMON_DIR", (home + "common/").c_str(), 1);
+    CreateFolderWithParents(home);
+
+    QApplication app(argc, argv);
+    const std::string sim = std::filesystem::path(argv[0]).parent_path().string() + "/vltr-sim";
+    sim::SimProcess simulator;
+    std::string error;
+    if (!simulator.Start(sim, {"--servers", "q3=" + std::to_string(servers), "--dead", "0.3",
+                               "--delay", "20-80", "--masters", "--brief-manifest", "--lifetime", "300"},
+                         &error)) {
+        std::fprintf(stderr, "bench_gui_stall: %s\n", error.c_str());
+        return 1;
+    }
+
+    InitFolders();
+    SetDefaultSettings();
+    InitGameTable();
+    AppSettings.MinimizeEnable = 0;
+    AppSettings.ScanPause = 0;
+    AppSettings.MaxScanThreads = threads;
+    AppSettings.SocketTimeoutSeconds = 1;
+    AppSettings.SocketTimeoutUseconds = 0;
+    GameTable[GAME_Q3].Active = 1;
+    CopyText(GameTable[GAME_Q3].MasterServer, "127.0.0.1");
+    GameTable[GAME_Q3].MasterServerPort = simulator.GetManifest().MasterOf(GAME_Q3)->port;
+    g_currentGame = GAME_Q3;
+
+    MainWindow window(false);
+    window.resize(1200, 800);
+    window.show();
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    qint64 longestAt = 0;
+    bool started = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (now - lastTick > longest) {
+            longest = now - lastTick;
+            longestAt = now;
+        }
+        lastTick = now;
+        if (!started && bRefreshRunning.load())
+            started = true;
+        if (started && !bRefreshRunning.load() && !g_redrawRunning.load())
+            app.quit();
+    });
+    clock.start();
+    ticker.start(5);
+    QTimer::singleShot(0, [&] { window.OnCommand(IDM_REFRESH); });
+    app.exec();
+    // Let the last queued list updates arrive before counting the rows.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QApplication::processEvents();
+
+    std::printf("servers %d, threads %d: refresh %.1f s, %d rows; longest GUI-thread stall %lld ms "
+                "(at %.1f s)\n",
+                servers, threads, clock.elapsed() / 1000.0, window.ServerList()->model()->rowCount(),
+                longest, longestAt / 1000.0);
+    std::filesystem::remove_all(home);
+    return 0;
+}
