@@ -22,6 +22,9 @@ public:
     // Appends one row for record `nIndex` of game `game` to the server list view.
     virtual void AddServerRow(int /*game*/, int /*nIndex*/, int /*imageIndex*/) {}
 
+    // A query finished with record `nIndex` of the current game: its row shows it.
+    virtual void RedrawServerRow(int /*nIndex*/) {}
+
     // Empties the player, rule and server list views and forgets the selected server.
     virtual void ClearServerViews() {}
 

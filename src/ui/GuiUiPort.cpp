@@ -29,6 +29,12 @@ void GuiUiPort::AddServerRow(int, int, int)
         window->MarkRowsChanged();
 }
 
+void GuiUiPort::RedrawServerRow(int)
+{
+    if (MainWindow* window = m_window.data())
+        window->MarkRowsChanged(); // coalesced: many workers report at once
+}
+
 void GuiUiPort::ClearServerViews()
 {
     OnGuiThread([](MainWindow& w) { w.ClearServerViews(); });

@@ -14,6 +14,7 @@ public:
 
     void SetStatusText(int icon, const std::string& text) override;
     void AddServerRow(int game, int nIndex, int imageIndex) override;
+    void RedrawServerRow(int nIndex) override;
     void ClearServerViews() override;
     void SetGameNodeText(int game, const std::string& text) override;
     void SetScanText(const std::string& text) override;

@@ -10,6 +10,7 @@
 #include "core/MessageBox.h"
 #include "core/Shutdown.h"
 #include "core/Version.h"
+#include "protocol/QueryReceivers.h"
 #include "protocol/Records.h"
 #include "protocol/ServerDetails.h"
 #include "protocol/ServerCollection.h"
@@ -82,6 +83,20 @@ QTreeWidget* NewList(QWidget* parent, const QStringList& headers, const QList<in
     return list;
 }
 
+// The receivers of both query families: a finished query redraws its row, a
+// server a master adds gets its row.
+void RedrawRowOf(int32_t nIndex)
+{
+    if (UiPort* ui = CurrentUiPort())
+        ui->RedrawServerRow(nIndex);
+}
+
+void AddRowOf(int game, SERVER_INFO* server)
+{
+    if (server)
+        AddServerRow(game, *server);
+}
+
 } // namespace
 
 MainWindow::MainWindow(bool trayStart)
@@ -99,6 +114,8 @@ MainWindow::MainWindow(bool trayStart)
 
 MainWindow::~MainWindow()
 {
+    Q3_SetReceivers(nullptr, nullptr, nullptr);
+    Q4_SetReceivers(nullptr, nullptr, nullptr);
     AttachUiPort(nullptr);
 }
 
@@ -108,6 +125,9 @@ void MainWindow::OnCreate()
     InitIconResources();
     m_uiPort = std::make_unique<GuiUiPort>(this);
     AttachUiPort(m_uiPort.get());
+    // The buddy matcher joins these receivers with the buddy list.
+    Q3_SetReceivers(RedrawRowOf, nullptr, AddRowOf);
+    Q4_SetReceivers(RedrawRowOf, nullptr, AddRowOf);
     g_redrawRunning.store(false);
 
     m_client = new ClientArea(this);

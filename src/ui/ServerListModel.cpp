@@ -3,7 +3,12 @@
 #include "browse/ServerCells.h"
 #include "browse/ServerSort.h"
 
+#include "core/GameTable.h"
+#include "protocol/ServerCollection.h"
+
 #include <QColor>
+
+#include <mutex>
 
 namespace {
 
@@ -34,9 +39,10 @@ QVariant ServerListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    SERVER_CELL cell;
-    if (!GetServerCell(index.row(), index.column(), cell))
+    const SERVER_INFO* record = RecordOfRow(index.row());
+    if (!record)
         return {};
+    const SERVER_CELL cell = ServerCell(*record, index.row(), index.column(), m_cachedGame);
     switch (role) {
     case Qt::DisplayRole:
         // The players cell draws its own text over the bar.
@@ -72,8 +78,29 @@ void ServerListModel::SetIconSource(std::function<QIcon(int)> icons)
     m_icons = std::move(icons);
 }
 
+const SERVER_INFO* ServerListModel::RecordOfRow(int row) const
+{
+    // A view asks for a dozen roles of each of eleven cells per row; one copy
+    // per row keeps the collection's lock (which scan workers need) free.
+    const int game = g_currentGame;
+    if (row == m_cachedRow && game == m_cachedGame)
+        return &m_cachedRecord;
+    m_cachedRow = -1;
+    if (row < 0 || game < 0 || game >= MAX_GAMES)
+        return nullptr;
+    SERVER_COLLECTION& servers = GameServers(game);
+    std::lock_guard<std::mutex> lock(servers.lock);
+    if (static_cast<size_t>(row) >= servers.vVisible.size() ||
+        !servers.CopyOutLocked(servers.vVisible[static_cast<size_t>(row)].nIndex, m_cachedRecord))
+        return nullptr;
+    m_cachedRow = row;
+    m_cachedGame = game;
+    return &m_cachedRecord;
+}
+
 void ServerListModel::SetRowCount(int count)
 {
+    m_cachedRow = -1;
     beginResetModel();
     m_rows = count < 0 ? 0 : count;
     endResetModel();
@@ -81,6 +108,7 @@ void ServerListModel::SetRowCount(int count)
 
 void ServerListModel::RefreshRows()
 {
+    m_cachedRow = -1;
     if (m_rows > 0)
         emit dataChanged(index(0, 0), index(m_rows - 1, kColumns - 1));
 }

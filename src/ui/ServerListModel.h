@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 
+#include "protocol/ServerInfo.h"
+
 #include <functional>
 
 // Data the delegate draws itself: the players bar, its text, the flag.
@@ -33,6 +35,13 @@ public:
     void RefreshRows();
 
 private:
+    // The record shown in `row` of the current game's visible list; null
+    // when the row is outside it.
+    const SERVER_INFO* RecordOfRow(int row) const;
+
     int m_rows = 0;
+    mutable int m_cachedRow = -1;
+    mutable int m_cachedGame = -1;
+    mutable SERVER_INFO m_cachedRecord{};
     std::function<QIcon(int)> m_icons;
 };

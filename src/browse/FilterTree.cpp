@@ -1,0 +1,722 @@
+#include "browse/FilterTree.h"
+
+#include "browse/FilterToggles.h"
+#include "browse/ServerFilter.h"
+#include "browse/VisibleList.h"
+#include "core/EventLog.h"
+#include "core/GameTable.h"
+#include "core/Paths.h"
+#include "core/Text.h"
+#include "protocol/ServerCollection.h"
+#include "storage/AtomicFile.h"
+#include "storage/Settings.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+
+namespace {
+
+constexpr const char* kTreeFile = "treeviewcfg.xml";
+constexpr const char* kNewTreeFile = "treeviewcfg.new";
+constexpr size_t kMaxNameLength = 49;
+constexpr size_t kMaxLabelRead = 100;
+constexpr size_t kMaxEditedLabel = 256;
+// tinyxml2 refuses deeper documents anyway; this keeps our own recursion
+// bounded should that limit ever be raised.
+constexpr int kMaxDepth = 100;
+
+std::string Cut(const char* text, size_t length)
+{
+    std::string s(text ? text : "");
+    if (s.size() > length)
+        s.resize(length);
+    return s;
+}
+
+// A decimal attribute; missing, malformed or out of range reads as 0.
+int32_t ReadInt(const XMLElement* element, const char* name)
+{
+    const char* text = element->Attribute(name);
+    if (!text) {
+        LogMessage(LOG_SYSCALL, "Error finding XML attributename = %s", name);
+        return 0;
+    }
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    int64_t number = 0;
+    const char* end = text + std::strlen(text);
+    const auto [ptr, ec] = std::from_chars(text, end, number);
+    if (ec != std::errc() || ptr == text || number < std::numeric_limits<int32_t>::min() ||
+        number > std::numeric_limits<int32_t>::max()) {
+        LogMessage(LOG_SYSCALL, "Bad XML attribute value %s = %.40s", name, text);
+        return 0;
+    }
+    return static_cast<int32_t>(number);
+}
+
+int ImageOf(int32_t icon, int32_t state)
+{
+    const int64_t image = static_cast<int64_t>(icon) + state;
+    if (image < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    if (image > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(image);
+}
+
+std::string NameAndValue(const TREE_ITEM_RECORD& r)
+{
+    return r.name + " " + std::to_string(r.value);
+}
+
+std::string ShownLabel(const TREE_ITEM_RECORD& r)
+{
+    return r.action == TREE_ACTION_GLOBAL_FILTER_VALUE ? NameAndValue(r) : r.name;
+}
+
+bool IsGame(int game)
+{
+    return game >= 0 && game < MAX_GAMES;
+}
+
+void ResetGameFilters()
+{
+    for (GAME_INFO& g : GameTable) {
+        g.FilterHideFull = 0;
+        g.FilterNoPrivate = 0;
+        g.FilterOnlyPrivate = 0;
+        g.FilterHideEmpty = 0;
+        g.FilterPunkbuster = 0;
+        g.FilterHideOffline = 0;
+        g.FilterRanked = 0;
+        g.FilterPure = 0;
+        g.FilterHideBots = 0;
+        g.FilterGameType = 0;
+        g.FilterMod = 0;
+    }
+}
+
+} // namespace
+
+bool TREE_ITEM_RECORD::SameContent(const TREE_ITEM_RECORD& o) const
+{
+    return name == o.name && tag == o.tag && strval == o.strval && value == o.value &&
+           type == o.type && state == o.state && action == o.action && level == o.level &&
+           icon == o.icon && expanded == o.expanded && game == o.game;
+}
+
+// ---------------------------------------------------------------- loading
+
+int FilterTreeModel::ReloadFilterTree()
+{
+    m_insertCounter = 0;
+    if (m_view)
+        m_view->DeleteAllItems();
+    // The widget's items are gone: no handle may outlive them, even when the
+    // load below fails and the records stay for the next save.
+    for (TREE_ITEM_RECORD& r : m_records)
+        r.handle = nullptr;
+    m_nodes.assign(m_records.size(), Node{});
+    m_topLevel.clear();
+    m_lastSelected = nullptr;
+    for (GAME_INFO& g : GameTable)
+        g.TreeItem = nullptr;
+    return LoadFilterTree();
+}
+
+int FilterTreeModel::LoadFilterTree()
+{
+    const std::string userPath = UserDataPath(kTreeFile);
+    LogMessage(LOG_MILESTONE, "Trying to load TreeView from %s", userPath.c_str());
+    XMLDocument doc;
+    if (doc.LoadFile(userPath.c_str()) != tinyxml2::XML_SUCCESS) {
+        LogMessage(LOG_INTERNAL, "Error loading config file for TreeView from %s", userPath.c_str());
+        const std::string exePath = ExeFolderPath(kTreeFile);
+        doc.Clear();
+        if (doc.LoadFile(exePath.c_str()) != tinyxml2::XML_SUCCESS) {
+            LogMessage(LOG_INTERNAL, "Second error loading config file for TreeView from %s", exePath.c_str());
+            return 1;
+        }
+        LogMessage(LOG_MILESTONE, "Loaded config file for TreeView from %s", exePath.c_str());
+    }
+    m_treeLoaded = true;
+
+    const XMLElement* root = doc.FirstChildElement();
+    if (!root) {
+        LogMessage(LOG_INTERNAL, "Error finding first element in treeviewcfg.xml file.");
+        return 1;
+    }
+    const char* version = root->Attribute("Version");
+    if (!version)
+        LogMessage(LOG_SYSCALL, "Error finding XML attributename = %s", "Version");
+    CopyText(TreeViewVersion, Cut(version, sizeof(TreeViewVersion) - 1));
+    if (TreeViewVersion[0])
+        LogMessage(LOG_MILESTONE, "Current treeview cfg version is %s.", TreeViewVersion);
+
+    XMLDocument newDoc;
+    const std::string current(TreeViewVersion);
+    if (CheckNewTreeVersion(current.c_str()) == 0) {
+        const std::string newPath = ExeFolderPath(kNewTreeFile);
+        if (newDoc.LoadFile(newPath.c_str()) == tinyxml2::XML_SUCCESS) {
+            root = newDoc.FirstChildElement();
+            if (!root) {
+                LogMessage(LOG_INTERNAL, "Error finding first element in NEW treeviewcfg file.");
+                return 1;
+            }
+            // The new layout brings its own ticks; switches set by the old
+            // ticks would otherwise filter with nothing ticked to show it.
+            ResetGameFilters();
+        } else {
+            LogMessage(LOG_INTERNAL, "Error loading NEW treeviewcfg file.");
+        }
+    }
+
+    m_records.clear();
+    m_nodes.clear();
+    m_topLevel.clear();
+    m_level = 1;
+    for (const XMLElement* items = root->FirstChildElement("TreeItems"); items;
+         items = items->NextSiblingElement("TreeItems"))
+        InsertItems(items->FirstChildElement(), -1, 1);
+
+    for (int game = 0; game < MAX_GAMES; ++game) {
+        GAME_INFO& g = GameTable[game];
+        g.TreeItem = FindGameItem(game);
+        const int index = FindItemRecord(g.TreeItem);
+        if (index >= 0) {
+            char label[300];
+            std::snprintf(label, sizeof(label), "%s (%d)", g.GameName, g.ServerCount);
+            SetLabel(index, label);
+            m_nodes[index].bold = true;
+            if (m_view)
+                m_view->SetItemBold(g.TreeItem, true);
+        }
+    }
+    AppSettings.NumMinPlayers = GetFilterItemValue(FILTER_MIN_PLAYERS, TREE_ACTION_GLOBAL_FILTER_VALUE);
+    AppSettings.NumMaxPlayers = GetFilterItemValue(FILTER_MAX_PLAYERS, TREE_ACTION_GLOBAL_FILTER_VALUE);
+    RebuildCountrySelection();
+    if (m_view)
+        m_view->FocusTree();
+    return 0;
+}
+
+void FilterTreeModel::InsertItems(const void* firstElement, int parent, int depth)
+{
+    if (depth > kMaxDepth) {
+        LogMessage(LOG_INTERNAL, "Filter tree nested deeper than %d levels; the rest is left out.", kMaxDepth);
+        return;
+    }
+    ++m_level;
+    for (const XMLElement* e = static_cast<const XMLElement*>(firstElement); e; e = e->NextSiblingElement()) {
+        TREE_ITEM_RECORD r;
+        const char* name = e->Attribute("name");
+        if (!name)
+            LogMessage(LOG_SYSCALL, "Error finding XML attributename = %s", "name");
+        r.name = name ? Cut(name, kMaxNameLength) : "No name value found in xml file!";
+        r.tag = e->Name() ? e->Name() : "";
+        const int32_t game = ReadInt(e, "game");
+        // Out of range belongs to no game rather than to a wrapped one.
+        r.game = static_cast<int8_t>(game >= -128 && game <= 127 ? game : -1);
+        r.type = ReadInt(e, "type");
+        r.icon = ReadInt(e, "icon");
+        if (r.type == TREE_TYPE_GAME_ICON)
+            r.icon = GameIconIndex(r.game);
+        r.action = ReadInt(e, "action");
+        r.value = ReadInt(e, "value");
+        const char* strval = e->Attribute("strval");
+        if (!strval)
+            LogMessage(LOG_SYSCALL, "Error finding XML attributename = %s", "strval");
+        r.strval = strval ? Cut(strval, kMaxNameLength) : "zz";
+        r.state = ReadInt(e, "state");
+        r.expanded = static_cast<uint8_t>(ReadInt(e, "expanded") != 0 ? 1 : 0);
+        r.level = m_level;
+
+        const bool shown = !(IsGame(r.game) && !GameTable[r.game].Active);
+        const int index = static_cast<int>(m_records.size());
+        Node node;
+        if (shown) {
+            node.label = ShownLabel(r);
+            node.image = ImageOf(r.icon, r.state);
+            const TreeHandle parentHandle = parent >= 0 ? m_records[parent].handle : nullptr;
+            if (m_view) {
+                r.handle = m_view->InsertItem(parentHandle, node.label, node.image, m_insertCounter);
+            } else {
+                // Without a widget the model still needs distinct handles.
+                r.handle = reinterpret_cast<TreeHandle>(static_cast<uintptr_t>(index) + 1);
+            }
+            if (r.handle) {
+                node.parent = parent;
+                if (parent >= 0 && r.expanded && m_view)
+                    m_view->ExpandItem(parentHandle);
+            }
+        }
+        ++m_insertCounter;
+        m_records.push_back(r);
+        m_nodes.push_back(node);
+        if (m_records[index].handle) {
+            if (parent >= 0)
+                m_nodes[parent].children.push_back(index);
+            else
+                m_topLevel.push_back(index);
+        }
+        if (const XMLElement* child = e->FirstChildElement())
+            InsertItems(child, m_records[index].handle ? index : -1, depth + 1);
+    }
+    --m_level;
+}
+
+int FilterTreeModel::CheckNewTreeVersion(const char* version)
+{
+    const std::string path = ExeFolderPath(kNewTreeFile);
+    LogMessage(LOG_MILESTONE, "Trying to load NEW TreeView from %s", path.c_str());
+    XMLDocument doc;
+    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
+        LogMessage(LOG_INTERNAL, "Error loading NEW config file for TreeView from %s", path.c_str());
+        return 1;
+    }
+    const XMLElement* root = doc.FirstChildElement();
+    if (!root) {
+        LogMessage(LOG_INTERNAL, "Error finding first element in NEW treeviewcfg.new file.");
+        return 1;
+    }
+    const std::string newVersion = Cut(root->Attribute("Version"), sizeof(TreeViewVersion) - 1);
+    LogMessage(LOG_MILESTONE, "Detected NEW treeview cfg version is %s ", newVersion.c_str());
+    const std::string current = version ? version : "";
+    // Plain byte order on purpose: "1.10" is older than "1.9" here.
+    if (std::strcmp(newVersion.c_str(), current.c_str()) <= 0)
+        return 2;
+    LogMessage(LOG_MILESTONE, "New version detected %s != %s", newVersion.c_str(), current.c_str());
+    CopyText(TreeViewVersion, newVersion);
+    return 0;
+}
+
+// ---------------------------------------------------------------- saving
+
+int FilterTreeModel::SaveFilterTree()
+{
+    LogMessage(LOG_SYSCALL, "Saving treeview state!");
+    XMLDocument doc;
+    doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\""));
+    XMLElement* root = doc.NewElement("VLTRtvcfg");
+    root->SetAttribute("Version", TreeViewVersion);
+    doc.InsertEndChild(root);
+    root->InsertEndChild(doc.NewComment("Settings for Valtorin treeview."));
+    XMLElement* items = doc.NewElement("TreeItems");
+    root->InsertEndChild(items);
+
+    // Nesting by level: each open run knows its level, the element its items
+    // go into, and the element written last (the parent of a deeper record).
+    struct Run {
+        int32_t level;
+        XMLElement* parent;
+        XMLElement* last;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const TREE_ITEM_RECORD& r = m_records[i];
+        if (runs.empty())
+            runs.push_back({r.level, items, nullptr});
+        while (runs.size() > 1 && r.level < runs.back().level)
+            runs.pop_back();
+        if (r.level > runs.back().level && runs.back().last)
+            runs.push_back({r.level, runs.back().last, nullptr});
+        Run& run = runs.back();
+        XMLElement* e = doc.NewElement(r.tag.empty() ? "Item" : r.tag.c_str());
+        e->SetAttribute("name", r.name.c_str());
+        e->SetAttribute("strval", r.strval.c_str());
+        e->SetAttribute("value", r.value);
+        e->SetAttribute("icon", r.icon);
+        e->SetAttribute("expanded", static_cast<int>(r.expanded));
+        e->SetAttribute("type", r.type);
+        e->SetAttribute("state", r.state);
+        e->SetAttribute("game", static_cast<int>(r.game));
+        e->SetAttribute("action", r.action);
+        run.parent->InsertEndChild(e);
+        run.last = e;
+        const std::string indent(static_cast<size_t>(std::clamp(r.level, 0, kMaxDepth + 2)), ' ');
+        LogMessage(LOG_OPERATION, "%s %d %d %s %s Action %d level:%d", indent.c_str(), static_cast<int>(i),
+                   r.level, r.tag.c_str(), r.name.c_str(), r.action, r.level);
+    }
+
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    WriteFileAtomically(UserDataPath(kTreeFile), std::string_view(printer.CStr(), printer.CStrSize() - 1));
+    return 0;
+}
+
+void FilterTreeModel::SaveIfLoaded()
+{
+    if (m_treeLoaded)
+        SaveFilterTree();
+}
+
+// ---------------------------------------------------------------- clicks
+
+bool FilterTreeModel::Shown(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_records.size()) && m_records[index].handle;
+}
+
+void FilterTreeModel::SetImage(int index, int image)
+{
+    m_nodes[index].image = image;
+    if (m_view && m_records[index].handle)
+        m_view->SetItemImage(m_records[index].handle, image);
+}
+
+void FilterTreeModel::SetLabel(int index, const std::string& label)
+{
+    m_nodes[index].label = label;
+    if (m_view && m_records[index].handle)
+        m_view->SetItemText(m_records[index].handle, label);
+}
+
+void FilterTreeModel::CommonEnding()
+{
+    if (m_view)
+        m_view->ClearSelection();
+    SelectGame(g_currentGame.load());
+    InitilizeRedrawServerListThread();
+}
+
+void FilterTreeModel::TickSubtree(int index, int32_t state)
+{
+    for (int child : m_nodes[index].children) {
+        m_records[child].state = state;
+        SetImage(child, state ? TREE_IMAGE_TICKED : TREE_IMAGE_UNTICKED);
+        LogMessage(LOG_OPERATION, "%d %s Action %d", child, m_nodes[child].label.c_str(), m_records[child].action);
+        TickSubtree(child, state);
+    }
+}
+
+int FilterTreeModel::TreeView_GetSelection2()
+{
+    const TreeHandle handle = m_view ? m_view->SelectedItem() : nullptr;
+    m_lastSelected = handle;
+    if (!handle) {
+        LogMessage(LOG_OPERATION, "Inside TreeView_GetSelection2 hTreeItem=NULL");
+        return TREE_RESULT_NOTHING;
+    }
+    const int index = FindItemRecord(handle);
+    if (index < 0) {
+        LogMessage(LOG_OPERATION, "Inside TreeView_GetSelection2 unknown item");
+        return TREE_RESULT_NOTHING;
+    }
+    TREE_ITEM_RECORD& r = m_records[index];
+    LogMessage(LOG_OPERATION, "%d %s Action %d", index, Cut(m_nodes[index].label.c_str(), kMaxLabelRead).c_str(),
+               r.action);
+
+    switch (r.action) {
+    case TREE_ACTION_NONE:
+        return TREE_RESULT_NOTHING;
+    case TREE_ACTION_GAME:
+        // A damaged file may name no game; the caller indexes the game table by the result.
+        if (!IsGame(r.game))
+            return TREE_RESULT_NOTHING;
+        SelectGame(r.game);
+        return r.game;
+    case TREE_ACTION_SELECT_GAME:
+        if (IsGame(r.game))
+            SelectGame(r.game);
+        return TREE_RESULT_NOTHING;
+    case TREE_ACTION_VIEW_FAVOURITES_OPEN:
+    case TREE_ACTION_VIEW_FAVOURITES_PRIVATE:
+    case TREE_ACTION_VIEW_JOINED:
+        if (!IsGame(r.game))
+            return TREE_RESULT_NOTHING;
+        SelectGame(r.game);
+        return r.action == TREE_ACTION_VIEW_FAVOURITES_OPEN      ? TREE_RESULT_FAVOURITES_OPEN
+               : r.action == TREE_ACTION_VIEW_FAVOURITES_PRIVATE ? TREE_RESULT_FAVOURITES_PRIVATE
+                                                                 : TREE_RESULT_JOINED;
+    case TREE_ACTION_TICK:
+        r.state = r.state == 0 ? 1 : 0;
+        SetImage(index, r.state ? TREE_IMAGE_TICKED : TREE_IMAGE_UNTICKED);
+        break;
+    case TREE_ACTION_EDIT_LABEL:
+        if (m_view)
+            m_view->EditLabel(handle);
+        break;
+    case TREE_ACTION_GLOBAL_FILTER:
+    case TREE_ACTION_GLOBAL_FILTER_VALUE: {
+        // The response-time items form one group across the whole tree.
+        std::vector<FILTER_ITEM_STATE> group;
+        std::vector<int> groupIndex;
+        for (size_t i = 0; i < m_records.size(); ++i) {
+            if (m_records[i].type == FILTER_RESPONSE_TIME) {
+                group.push_back({m_records[i].type, m_records[i].value, m_records[i].state});
+                groupIndex.push_back(static_cast<int>(i));
+            }
+        }
+        const int32_t state = ToggleGlobalFilter({r.type, r.value, r.state}, group);
+        for (size_t k = 0; k < group.size(); ++k) {
+            TREE_ITEM_RECORD& other = m_records[groupIndex[k]];
+            if (other.state != group[k].state) {
+                other.state = group[k].state;
+                SetImage(groupIndex[k], ImageOf(other.icon, other.state));
+            }
+        }
+        r.state = state;
+        SetImage(index, ImageOf(r.icon, r.state));
+        if (r.action == TREE_ACTION_GLOBAL_FILTER_VALUE)
+            SetLabel(index, NameAndValue(r));
+        break;
+    }
+    case TREE_ACTION_GAME_FILTER:
+        if (IsGame(r.game)) {
+            r.state = ToggleGameFilter(GameTable[r.game], {r.type, r.value, r.state});
+            SetImage(index, ImageOf(r.icon, r.state));
+        }
+        break;
+    case TREE_ACTION_COUNTRY:
+        r.state = r.state == 0 ? 1 : 0;
+        SetImage(index, r.state ? TREE_IMAGE_TICKED : TREE_IMAGE_UNTICKED);
+        TickSubtree(index, r.state);
+        RebuildCountrySelection();
+        break;
+    default:
+        break;
+    }
+    CommonEnding();
+    return TREE_RESULT_NOTHING;
+}
+
+int FilterTreeModel::SelectGame(int game)
+{
+    if (!IsGame(game))
+        return 0;
+    const GameIndex previous = g_currentGame.load();
+    g_currentGame = static_cast<GameIndex>(game);
+    AppSettings.LastGameView = game;
+    if (IsGame(previous)) {
+        SERVER_COLLECTION& old = GameServers(previous);
+        std::lock_guard<std::mutex> rows(old.rowLock);
+        std::lock_guard<std::mutex> lock(old.lock);
+        old.vVisible.clear();
+    }
+    if (!m_view)
+        return 0;
+    for (const GAME_INFO& g : GameTable) {
+        if (g.TreeItem)
+            m_view->SetItemHighlighted(g.TreeItem, false);
+    }
+    if (TreeHandle node = GameTable[game].TreeItem) {
+        m_view->SetItemHighlighted(node, true);
+        m_view->ExpandItem(node);
+    }
+    return game;
+}
+
+// ---------------------------------------------------------------- countries
+
+const std::vector<int>& FilterTreeModel::Siblings(int index) const
+{
+    const int parent = m_nodes[index].parent;
+    return parent >= 0 ? m_nodes[parent].children : m_topLevel;
+}
+
+// Walks the item's children and marks the item: partly ticked when something
+// below is ticked (a fully ticked item stays ticked), unticked again when
+// nothing is. True when something below is ticked.
+bool FilterTreeModel::MarkGroup(int index, std::vector<std::string>& codes)
+{
+    const std::vector<int>& children = m_nodes[index].children;
+    if (children.empty())
+        return false;
+    const bool below = WalkCountries(children.front(), codes);
+    if (below) {
+        if (m_nodes[index].image != TREE_IMAGE_TICKED)
+            SetImage(index, TREE_IMAGE_PARTLY);
+    } else if (m_nodes[index].image == TREE_IMAGE_PARTLY) {
+        SetImage(index, TREE_IMAGE_UNTICKED);
+    }
+    return below;
+}
+
+// Walks `first` and its following siblings, children before their parent;
+// true when any item of the run or below it is ticked, so a ticked country
+// marks every group above it up to the root as partly ticked.
+bool FilterTreeModel::WalkCountries(int first, std::vector<std::string>& codes)
+{
+    const std::vector<int>& run = Siblings(first);
+    bool found = false;
+    bool started = false;
+    for (int item : run) {
+        if (!started && item != first)
+            continue;
+        started = true;
+        if (MarkGroup(item, codes))
+            found = true;
+        if (m_nodes[item].image == TREE_IMAGE_TICKED) {
+            codes.push_back(m_records[item].strval.substr(0, 4));
+            found = true;
+        }
+    }
+    return found;
+}
+
+void FilterTreeModel::RebuildCountrySelection()
+{
+    std::vector<std::string> codes;
+    const int root = FindItemRecord(FindItemByValue(TREE_VALUE_COUNTRY_ROOT));
+    if (root >= 0)
+        WalkCountries(root, codes);
+    SetCountrySelection(codes);
+}
+
+// ---------------------------------------------------------------- values and lookups
+
+int FilterTreeModel::SetFilterItemValue(int32_t type, int32_t value)
+{
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        TREE_ITEM_RECORD& r = m_records[i];
+        if (r.type != type)
+            continue;
+        r.value = value;
+        if (r.action == TREE_ACTION_GLOBAL_FILTER_VALUE)
+            SetLabel(static_cast<int>(i), NameAndValue(r));
+        return 1;
+    }
+    return 0;
+}
+
+int32_t FilterTreeModel::GetFilterItemValue(int32_t type, int32_t action) const
+{
+    for (const TREE_ITEM_RECORD& r : m_records) {
+        if (r.type == type && r.action == action)
+            return r.value;
+    }
+    return 0;
+}
+
+TreeHandle FilterTreeModel::FindGameItem(int game) const
+{
+    for (const TREE_ITEM_RECORD& r : m_records) {
+        if (r.game == game)
+            return r.handle;
+    }
+    return nullptr;
+}
+
+TreeHandle FilterTreeModel::FindItemByValue(int32_t value) const
+{
+    for (const TREE_ITEM_RECORD& r : m_records) {
+        if (r.value == value)
+            return r.handle;
+    }
+    return nullptr;
+}
+
+int FilterTreeModel::FindItemRecord(TreeHandle handle) const
+{
+    if (!handle)
+        return -1;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        if (m_records[i].handle == handle)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- notifications
+
+void FilterTreeModel::EndLabelEdit(const std::string& text)
+{
+    const int index = FindItemRecord(m_lastSelected);
+    if (index < 0)
+        return;
+    SetLabel(index, text.substr(0, kMaxEditedLabel));
+}
+
+void FilterTreeModel::OnItemExpanded(TreeHandle handle, bool expanded)
+{
+    const int index = FindItemRecord(handle);
+    if (index < 0)
+        return;
+    if (expanded) {
+        m_records[index].expanded = 1;
+        return;
+    }
+    const int32_t level = m_records[index].level;
+    for (size_t i = static_cast<size_t>(index); i < m_records.size(); ++i) {
+        m_records[i].expanded = 0;
+        if (m_records[i].level < level)
+            break;
+    }
+}
+
+std::string FilterTreeModel::Label(int index) const
+{
+    return Shown(index) ? m_nodes[index].label : std::string();
+}
+
+int FilterTreeModel::Image(int index) const
+{
+    return Shown(index) ? m_nodes[index].image : -1;
+}
+
+bool FilterTreeModel::Bold(int index) const
+{
+    return Shown(index) && m_nodes[index].bold;
+}
+
+int FilterTreeModel::ShownParent(int index) const
+{
+    return Shown(index) ? m_nodes[index].parent : -1;
+}
+
+// ---------------------------------------------------------------- the program's tree
+
+namespace {
+
+void SaveProgramTree()
+{
+    TheFilterTree().SaveIfLoaded();
+}
+
+void InstallSaveHookOnceLoaded()
+{
+    if (TheFilterTree().TreeLoaded())
+        SetFilterTreeSaveHook(&SaveProgramTree);
+}
+
+} // namespace
+
+FilterTreeModel& TheFilterTree()
+{
+    static FilterTreeModel tree;
+    return tree;
+}
+
+int LoadFilterTree()
+{
+    const int result = TheFilterTree().LoadFilterTree();
+    InstallSaveHookOnceLoaded();
+    return result;
+}
+
+int ReloadFilterTree()
+{
+    const int result = TheFilterTree().ReloadFilterTree();
+    InstallSaveHookOnceLoaded();
+    return result;
+}
+
+int CheckNewTreeVersion(const char* version) { return TheFilterTree().CheckNewTreeVersion(version); }
+int SaveFilterTree() { return TheFilterTree().SaveFilterTree(); }
+int TreeView_GetSelection2() { return TheFilterTree().TreeView_GetSelection2(); }
+int SelectGame(int game) { return TheFilterTree().SelectGame(game); }
+void RebuildCountrySelection() { TheFilterTree().RebuildCountrySelection(); }
+int SetFilterItemValue(int32_t type, int32_t value) { return TheFilterTree().SetFilterItemValue(type, value); }
+int32_t GetFilterItemValue(int32_t type, int32_t action) { return TheFilterTree().GetFilterItemValue(type, action); }
+TreeHandle FindGameItem(int game) { return TheFilterTree().FindGameItem(game); }
+TreeHandle FindItemByValue(int32_t value) { return TheFilterTree().FindItemByValue(value); }
+int FindItemRecord(TreeHandle handle) { return TheFilterTree().FindItemRecord(handle); }

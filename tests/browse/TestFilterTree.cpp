@@ -1,0 +1,755 @@
+#include "FilterTreeTestKit.h"
+
+#include "browse/FilterToggles.h"
+#include "browse/ServerFilter.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+// Two games, program-wide filters and a small country tree: every action of
+// the click table is on one item.
+std::string ClickTree()
+{
+    using T = FilterTreeTest;
+    struct Maker : T {
+        static std::string Build()
+        {
+            return Item("Game", Attrs("Q3", 0, 0, 1024, 0, 2, 1),
+                        Item("View", Attrs("Q3 favourites", 0, 2, 0, 0, 2, 5)) +
+                            Item("View", Attrs("Q3 with password", 0, 4, 0, 0, 2, 6)) +
+                            Item("View", Attrs("Q3 joined", 0, 12, 0, 0, 2, 7)) +
+                            Item("Filter", Attrs("Q3 hide full", 0, 9, 4, 0, 2, 9)) +
+                            Item("Filter", Attrs("Q3 CTF", 64, 9, 25, 0, 2, 9))) +
+                   Item("Game", Attrs("Q4", 0, 0, 1024, 0, 3, 1),
+                        Item("View", Attrs("Q4 only select", 0, 0, 0, 0, 3, 4))) +
+                   Item("Group", Attrs("Plain", 0, 16, 0, 0, -25, 0),
+                        Item("Box", Attrs("Tick box", 0, 9, 0, 0, -25, 2)) +
+                            Item("Box", Attrs("Editable", 0, 16, 0, 0, -25, 3)) +
+                            Item("Box", Attrs("Strange action", 0, 16, 0, 0, -25, 77)) +
+                            Item("Box", Attrs("No game", 0, 16, 1024, 0, -25, 1)) +
+                            Item("Ping", Attrs("Below 50", 50, 9, 28, 0, -25, 8)) +
+                            Item("Ping", Attrs("Below 100", 100, 9, 28, 0, -25, 8)) +
+                            Item("Players", Attrs("At least", 4, 9, 100, 0, -25, 11)) +
+                            Item("Players", Attrs("At most", 20, 9, 101, 0, -25, 11)));
+        }
+    };
+    return Maker::Build();
+}
+
+// ------------------------------------------------------------ loading
+
+TEST_F(FilterTreeTest, LoadPrefersUserFileThenProgramFolder)
+{
+    struct Case {
+        const char* what;
+        const char* user;   // null: no file
+        const char* exe;
+        int result;
+        const char* loadedVersion; // the file the records came from
+        bool loadedFlag;
+    };
+    const std::string user = TreeDocument("u", Item("I", Attrs("from user", 0, 0, 0, 0, -25, 0)));
+    const std::string exe = TreeDocument("e", Item("I", Attrs("from exe", 0, 0, 0, 0, -25, 0)));
+    const Case cases[] = {
+        {"both", user.c_str(), exe.c_str(), 0, "u", true},
+        {"only the program's", nullptr, exe.c_str(), 0, "e", true},
+        {"user file damaged", "<VLTRtvcfg><TreeItems>", exe.c_str(), 0, "e", true},
+        {"user file empty", "", exe.c_str(), 0, "e", true},
+        {"neither", nullptr, nullptr, 1, nullptr, false},
+        {"user damaged, no program's", "not xml at all", nullptr, 1, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(UserTreePath());
+        std::filesystem::remove(ExeTreePath());
+        if (c.user)
+            WriteWholeFile(UserTreePath(), c.user);
+        if (c.exe)
+            WriteWholeFile(ExeTreePath(), c.exe);
+        FilterTreeModel tree;
+        tree.AttachView(&m_view);
+        EXPECT_EQ(tree.ReloadFilterTree(), c.result);
+        EXPECT_EQ(tree.TreeLoaded(), c.loadedFlag);
+        if (c.loadedVersion) {
+            EXPECT_STREQ(TreeViewVersion, c.loadedVersion);
+            ASSERT_EQ(tree.Records().size(), 1u);
+            EXPECT_EQ(tree.Records()[0].name, std::string("from ") + (c.loadedVersion[0] == 'u' ? "user" : "exe"));
+        } else {
+            EXPECT_TRUE(tree.Records().empty());
+            EXPECT_TRUE(m_view.items.empty());
+        }
+    }
+}
+
+TEST_F(FilterTreeTest, RecordsCarryAttributesLevelsAndDefaults)
+{
+    const std::string longName(80, 'n');
+    WriteWholeFile(UserTreePath(),
+                   TreeDocument("1.0",
+                                Item("Game", Attrs("ignored label", 7, 3, 1024, 0, 2, 1),
+                                     Item("Sub", Attrs("child", 5, 9, 8, 1, 2, 9, "se"),
+                                          Item("Leaf", Attrs(longName, 0, 1, 0, 0, 2, 0)))) +
+                                    Item("Bare", "") + Item("Players", Attrs("Minimum", 6, 9, 100, 0, -25, 11)) +
+                                    Item("Players", Attrs("Maximum", 24, 9, 101, 0, -25, 11))));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    const auto& r = m_tree.Records();
+    ASSERT_EQ(r.size(), 6u);
+
+    EXPECT_EQ(r[0].tag, "Game");
+    EXPECT_EQ(r[0].icon, GameIconIndex(2)) << "type 1024 shows its game's icon";
+    EXPECT_EQ(r[0].level, 2);
+    EXPECT_EQ(r[1].level, 3);
+    EXPECT_EQ(r[2].level, 4);
+    EXPECT_EQ(r[3].level, 2);
+    EXPECT_EQ(r[1].strval, "se");
+    EXPECT_EQ(r[1].value, 5);
+    EXPECT_EQ(r[1].type, 8);
+    EXPECT_EQ(r[1].state, 1);
+    EXPECT_EQ(r[1].action, 9);
+    EXPECT_EQ(r[2].name, std::string(49, 'n')) << "names are cut to 49 characters";
+
+    // An element without attributes: the documented defaults.
+    EXPECT_EQ(r[3].name, "No name value found in xml file!");
+    EXPECT_EQ(r[3].strval, "zz");
+    EXPECT_EQ(r[3].value, 0);
+    EXPECT_EQ(r[3].game, 0);
+    EXPECT_EQ(r[3].action, 0);
+
+    // What the view got: image icon + state, item data = array position, nesting.
+    for (size_t i = 0; i < r.size(); ++i) {
+        ASSERT_NE(r[i].handle, nullptr);
+        const auto& shown = m_view.At(r[i].handle);
+        EXPECT_EQ(shown.itemData, static_cast<int>(i));
+        EXPECT_EQ(shown.image, i == 0 ? GameIconIndex(2) : r[i].icon + r[i].state);
+    }
+    EXPECT_EQ(m_view.At(r[1].handle).parent, r[0].handle);
+    EXPECT_EQ(m_view.At(r[2].handle).parent, r[1].handle);
+    EXPECT_EQ(m_view.At(r[3].handle).parent, nullptr);
+
+    // The game node: named after the game with its server count, bold, the game's TreeItem.
+    EXPECT_EQ(GameTable[2].TreeItem, r[0].handle);
+    EXPECT_EQ(m_view.At(r[0].handle).label, std::string(GameTable[2].GameName) + " (0)");
+    EXPECT_TRUE(m_view.At(r[0].handle).bold);
+    EXPECT_EQ(r[0].name, "ignored label") << "the record keeps its name";
+    EXPECT_EQ(GameTable[3].TreeItem, nullptr);
+
+    // Action 11 items show their value; the player limits come from them.
+    EXPECT_EQ(m_view.At(r[4].handle).label, "Minimum 6");
+    EXPECT_EQ(AppSettings.NumMinPlayers, 6);
+    EXPECT_EQ(AppSettings.NumMaxPlayers, 24);
+}
+
+TEST_F(FilterTreeTest, InactiveGameItemsStayInTheArrayButNotInTheView)
+{
+    GameTable[3].Active = 0;
+    WriteWholeFile(UserTreePath(),
+                   TreeDocument("1.0", Item("Game", Attrs("Q4", 0, 0, 1024, 0, 3, 1),
+                                            Item("Other", Attrs("foreign child", 0, 9, 0, 1, -25, 2)) +
+                                                Item("View", Attrs("Q4 view", 0, 2, 0, 0, 3, 5))) +
+                                           Item("Game", Attrs("Q3", 0, 0, 1024, 0, 2, 1))));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    const auto& r = m_tree.Records();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0].handle, nullptr);
+    EXPECT_EQ(r[2].handle, nullptr);
+    EXPECT_EQ(GameTable[3].TreeItem, nullptr);
+    ASSERT_NE(r[1].handle, nullptr) << "an item of no game is shown under a hidden parent";
+    EXPECT_EQ(m_view.At(r[1].handle).parent, nullptr) << "it moves to the top level";
+    EXPECT_EQ(m_view.At(r[1].handle).itemData, 1);
+    ASSERT_NE(r[3].handle, nullptr);
+    EXPECT_EQ(m_view.At(r[3].handle).itemData, 3) << "hidden items still use up their positions";
+    EXPECT_EQ(m_view.items.size(), 2u);
+
+    // Written back unchanged.
+    m_tree.SaveFilterTree();
+    FilterTreeModel again;
+    ASSERT_EQ(again.ReloadFilterTree(), 0);
+    ASSERT_EQ(again.Records().size(), r.size());
+    for (size_t i = 0; i < r.size(); ++i)
+        EXPECT_TRUE(again.Records()[i].SameContent(r[i])) << "record " << i;
+}
+
+TEST_F(FilterTreeTest, ChildExpandedFlagExpandsItsParent)
+{
+    WriteWholeFile(UserTreePath(),
+                   TreeDocument("1.0", Item("A", Attrs("closed", 0, 0, 0, 0, -25, 0),
+                                            Item("B", Attrs("child", 0, 0, 0, 0, -25, 0))) +
+                                           Item("A", Attrs("open", 0, 0, 0, 0, -25, 0),
+                                                Item("B", Attrs("child2", 0, 0, 0, 0, -25, 0, "", 1))) +
+                                           Item("A", Attrs("top expanded", 0, 0, 0, 0, -25, 0, "", 1))));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    EXPECT_EQ(m_view.At(m_tree.Records()[IndexOf("closed")].handle).expands, 0);
+    EXPECT_EQ(m_view.At(m_tree.Records()[IndexOf("open")].handle).expands, 1);
+}
+
+// ------------------------------------------------------------ upgrade
+
+TEST_F(FilterTreeTest, NewerShippedFileReplacesTheUsersByByteOrder)
+{
+    struct Case {
+        const char* userVersion; // null: the attribute is missing
+        const char* newVersion;
+        bool upgraded;
+    };
+    const Case cases[] = {
+        {"1.9", "1.10", false}, // byte order, not numeric order
+        {"1.0", "1.1", true},   {nullptr, "0.1", true}, {"", "0.1", true},
+        {"1.1", "1.1", false},  {"2.0", "1.5", false},  {"1.0", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.userVersion ? c.userVersion : "(none)") << " vs " << c.newVersion);
+        const std::string items = Item("I", Attrs("user item", 0, 9, 4, 1, 2, 9));
+        std::string user = TreeDocument(c.userVersion ? c.userVersion : "", items);
+        if (!c.userVersion)
+            user.replace(user.find(" Version=\"\""), 11, "");
+        WriteWholeFile(UserTreePath(), user);
+        WriteWholeFile(NewTreePath(), TreeDocument(c.newVersion, Item("I", Attrs("new item", 0, 9, 4, 0, 2, 9))));
+        GameTable[2].FilterHideFull = 1;
+        GameTable[2].FilterMod = 5;
+        GameTable[5].FilterGameType = 64;
+
+        ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+        ASSERT_EQ(m_tree.Records().size(), 1u);
+        EXPECT_EQ(m_tree.Records()[0].name, c.upgraded ? "new item" : "user item");
+        EXPECT_STREQ(TreeViewVersion, c.upgraded ? c.newVersion : (c.userVersion ? c.userVersion : ""));
+        // An upgrade clears every game's switches: the new file's ticks stand.
+        EXPECT_EQ(GameTable[2].FilterHideFull, c.upgraded ? 0 : 1);
+        EXPECT_EQ(GameTable[2].FilterMod, c.upgraded ? 0 : 5);
+        EXPECT_EQ(GameTable[5].FilterGameType, c.upgraded ? 0 : 64);
+    }
+}
+
+TEST_F(FilterTreeTest, UpgradeHappensOnceBecauseTheSaveCarriesTheNewVersion)
+{
+    WriteWholeFile(UserTreePath(), TreeDocument("1.0", Item("I", Attrs("old", 0, 9, 0, 0, -25, 2))));
+    WriteWholeFile(NewTreePath(), TreeDocument("1.5", Item("I", Attrs("new", 0, 9, 0, 0, -25, 2))));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    EXPECT_EQ(Click("new"), TREE_RESULT_NOTHING);
+    m_tree.SaveFilterTree();
+
+    FilterTreeModel next;
+    ASSERT_EQ(next.ReloadFilterTree(), 0);
+    EXPECT_STREQ(TreeViewVersion, "1.5");
+    ASSERT_EQ(next.Records().size(), 1u);
+    EXPECT_EQ(next.Records()[0].state, 1) << "the user's tick survived: no second upgrade";
+}
+
+TEST_F(FilterTreeTest, CheckNewTreeVersionResults)
+{
+    struct Case {
+        const char* what;
+        const char* file; // null: missing
+        const char* current;
+        int result;
+        const char* versionAfter;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "1.0", 1, "1.0"},
+        {"not xml", "garbage <<", "1.0", 1, "1.0"},
+        {"no element", "<?xml version=\"1.0\"?>", "1.0", 1, "1.0"},
+        {"newer", "<R Version=\"1.2\"/>", "1.0", 0, "1.2"},
+        {"same", "<R Version=\"1.0\"/>", "1.0", 2, "1.0"},
+        {"older", "<R Version=\"0.9\"/>", "1.0", 2, "1.0"},
+        {"no version attribute", "<R/>", "", 2, ""},
+        {"long version is cut", "<R Version=\"9.0123456789012345678999\"/>", "1.0", 0, "9.01234567890123456"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(NewTreePath());
+        if (c.file)
+            WriteWholeFile(NewTreePath(), c.file);
+        std::strcpy(TreeViewVersion, c.current);
+        EXPECT_EQ(m_tree.CheckNewTreeVersion(c.current), c.result);
+        EXPECT_STREQ(TreeViewVersion, c.versionAfter);
+    }
+}
+
+TEST_F(FilterTreeTest, DamagedNewFileKeepsTheUsersTree)
+{
+    WriteWholeFile(UserTreePath(), TreeDocument("1.0", Item("I", Attrs("user item", 0, 0, 0, 0, -25, 0))));
+    // Newer by its version, but without a root element after the check: the
+    // check itself reads it, so only an unreadable file can take this path.
+    WriteWholeFile(NewTreePath(), "<R Version=\"2.0\"><TreeItems>");
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    ASSERT_EQ(m_tree.Records().size(), 1u);
+    EXPECT_EQ(m_tree.Records()[0].name, "user item");
+    EXPECT_STREQ(TreeViewVersion, "1.0");
+}
+
+// ------------------------------------------------------------ saving
+
+TEST_F(FilterTreeTest, SaveWritesTheDocumentLayoutAndRoundTrips)
+{
+    WriteWholeFile(UserTreePath(), TreeDocument("3.1", ClickTree()));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    const std::vector<TREE_ITEM_RECORD> before = m_tree.Records();
+    std::filesystem::remove(UserTreePath());
+    EXPECT_EQ(m_tree.SaveFilterTree(), 0);
+
+    const std::string text = ReadWholeFile(UserTreePath());
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\"?>", 0), 0u) << text.substr(0, 60);
+    EXPECT_NE(text.find("<VLTRtvcfg Version=\"3.1\">"), std::string::npos);
+    EXPECT_LT(text.find("<!--Settings for Valtorin treeview.-->"), text.find("<TreeItems>"));
+    EXPECT_NE(text.find("<Ping name=\"Below 50\" strval=\"\" value=\"50\" icon=\"9\" expanded=\"0\" type=\"28\" "
+                        "state=\"0\" game=\"-25\" action=\"8\"/>"),
+              std::string::npos)
+        << "attributes in the written order";
+
+    FilterTreeModel again;
+    ASSERT_EQ(again.ReloadFilterTree(), 0);
+    ASSERT_EQ(again.Records().size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_TRUE(again.Records()[i].SameContent(before[i])) << "record " << i << " " << before[i].name;
+}
+
+TEST_F(FilterTreeTest, SaveNestsByLevelAcrossDeepAndShallowRuns)
+{
+    // Levels 2 3 4 4 3 2 3: a drop of two levels ends two runs at once.
+    const std::string doc = TreeDocument(
+        "1", Item("A", Attrs("a", 0, 0, 0, 0, -25, 0),
+                  Item("B", Attrs("b", 0, 0, 0, 0, -25, 0),
+                       Item("C", Attrs("c", 0, 0, 0, 0, -25, 0)) + Item("C", Attrs("d", 0, 0, 0, 0, -25, 0))) +
+                      Item("B", Attrs("e", 0, 0, 0, 0, -25, 0))) +
+                 Item("A", Attrs("f", 0, 0, 0, 0, -25, 0), Item("B", Attrs("g", 0, 0, 0, 0, -25, 0))));
+    WriteWholeFile(UserTreePath(), doc);
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    m_tree.SaveFilterTree();
+    FilterTreeModel again;
+    again.AttachView(&m_view);
+    ASSERT_EQ(again.ReloadFilterTree(), 0);
+    std::vector<std::string> parents;
+    for (size_t i = 0; i < again.Records().size(); ++i) {
+        const int parent = again.ShownParent(static_cast<int>(i));
+        parents.push_back(again.Records()[i].name + "<" + (parent >= 0 ? again.Records()[parent].name : "top"));
+    }
+    EXPECT_EQ(parents, (std::vector<std::string>{"a<top", "b<a", "c<b", "d<b", "e<a", "f<top", "g<f"}));
+}
+
+TEST_F(FilterTreeTest, NothingIsSavedUntilATreeFileWasRead)
+{
+    FilterTreeModel tree;
+    EXPECT_EQ(tree.ReloadFilterTree(), 1);
+    tree.SaveIfLoaded();
+    EXPECT_FALSE(FileExists(UserTreePath())) << "an empty tree must not create the file";
+
+    // Once read, a later failed reload still saves the records it had.
+    WriteWholeFile(UserTreePath(), TreeDocument("1.0", Item("I", Attrs("kept", 0, 9, 0, 1, -25, 2))));
+    ASSERT_EQ(tree.ReloadFilterTree(), 0);
+    std::filesystem::remove(UserTreePath());
+    EXPECT_EQ(tree.ReloadFilterTree(), 1);
+    EXPECT_TRUE(tree.TreeLoaded());
+    tree.SaveIfLoaded();
+    FilterTreeModel check;
+    ASSERT_EQ(check.ReloadFilterTree(), 0);
+    ASSERT_EQ(check.Records().size(), 1u);
+    EXPECT_EQ(check.Records()[0].name, "kept");
+}
+
+TEST_F(FilterTreeTest, SettingsSaveWritesTheProgramTreeOnceLoaded)
+{
+    WriteWholeFile(UserTreePath(), TreeDocument("7.7", Item("I", Attrs("program tree", 0, 9, 0, 0, -25, 2))));
+    ASSERT_EQ(ReloadFilterTree(), 0);
+    std::filesystem::remove(UserTreePath());
+    SaveSettings();
+    SetFilterTreeSaveHook(nullptr);
+    const std::string text = ReadWholeFile(UserTreePath());
+    EXPECT_NE(text.find("program tree"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(m_sandbox.UserDir() + "config.xml").find("7.7"), std::string::npos);
+}
+
+// ------------------------------------------------------------ damaged files
+
+TEST_F(FilterTreeTest, DamagedTreeFilesGiveAClearResult)
+{
+    std::string deep;
+    for (int i = 0; i < 150; ++i)
+        deep += "<D name=\"x\">";
+    for (int i = 0; i < 150; ++i)
+        deep += "</D>";
+    struct Case {
+        const char* what;
+        std::string text;
+        int result;
+        size_t records;
+    };
+    const Case cases[] = {
+        {"binary", std::string("\x00\x01\xff\xfe", 4), 1, 0},
+        {"declaration only", "<?xml version=\"1.0\"?>", 1, 0},
+        {"root without TreeItems", "<VLTRtvcfg Version=\"1\"/>", 0, 0},
+        {"items outside TreeItems are ignored", "<R><I name=\"x\"/></R>", 0, 0},
+        {"nesting beyond the parser's limit", "<R><TreeItems>" + deep + "</TreeItems></R>", 1, 0},
+        {"unclosed element", "<R><TreeItems><I name=\"x\"></TreeItems>", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile(UserTreePath(), c.text);
+        FilterTreeModel tree;
+        tree.AttachView(&m_view);
+        EXPECT_EQ(tree.ReloadFilterTree(), c.result);
+        EXPECT_EQ(tree.Records().size(), c.records);
+        EXPECT_EQ(tree.TreeView_GetSelection2(), TREE_RESULT_NOTHING);
+    }
+}
+
+TEST_F(FilterTreeTest, HostileAttributeValuesReadAsZeroOrNoGame)
+{
+    WriteWholeFile(UserTreePath(),
+                   TreeDocument("1", "<I name=\"big\" value=\"99999999999999999999\" icon=\"2147483647\" state=\"1\" "
+                                     "type=\"-99999999999\" game=\"300\" action=\"1\" expanded=\"7\"/>\n"
+                                     "<I name=\"words\" value=\"ten\" icon=\"0x10\" state=\" 1\" game=\"-3\" "
+                                     "action=\"2\"/>\n"
+                                     "<I name=\"wrapping game\" game=\"258\" action=\"9\" type=\"4\"/>\n"));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    const auto& r = m_tree.Records();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].value, 0);
+    EXPECT_EQ(r[0].type, 0);
+    EXPECT_EQ(r[0].game, -1) << "out of range names no game, not a wrapped one";
+    EXPECT_EQ(r[0].expanded, 1);
+    EXPECT_EQ(m_view.At(r[0].handle).image, 2147483647) << "icon + state saturates";
+    EXPECT_EQ(r[1].value, 0);
+    EXPECT_EQ(r[1].icon, 0);
+    EXPECT_EQ(r[1].state, 1);
+    EXPECT_EQ(r[1].game, -3);
+
+    // A game action on an item that names no game changes nothing.
+    const GameIndex current = g_currentGame;
+    EXPECT_EQ(Click("big"), TREE_RESULT_NOTHING);
+    EXPECT_EQ(g_currentGame, current);
+    const GAME_INFO before = GameTable[2];
+    EXPECT_EQ(Click("wrapping game"), TREE_RESULT_NOTHING);
+    EXPECT_EQ(GameTable[2].FilterHideFull, before.FilterHideFull);
+    EXPECT_EQ(GameTable[0].FilterHideFull, 0);
+}
+
+TEST_F(FilterTreeTest, ThousandsOfItemsKeepPositionsInStep)
+{
+    std::string items;
+    for (int i = 0; i < 3000; ++i)
+        items += Item("G", Attrs("group " + std::to_string(i), i, 9, 0, i % 2, -25, 2),
+                      Item("C", Attrs("child " + std::to_string(i), 0, 9, 0, 0, -25, 2)));
+    WriteWholeFile(UserTreePath(), TreeDocument("1", items));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    ASSERT_EQ(m_tree.Records().size(), 6000u);
+    for (size_t i = 0; i < m_tree.Records().size(); ++i) {
+        ASSERT_EQ(m_view.At(m_tree.Records()[i].handle).itemData, static_cast<int>(i));
+        ASSERT_EQ(m_tree.FindItemRecord(m_tree.Records()[i].handle), static_cast<int>(i));
+    }
+    // A reload starts the positions again from zero.
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    EXPECT_EQ(m_view.deleteAlls, 2);
+    EXPECT_EQ(m_view.items.size(), 6000u);
+    EXPECT_EQ(m_view.items.front()->itemData, 0);
+}
+
+// ------------------------------------------------------------ clicks
+
+TEST_F(FilterTreeTest, EveryActionGivesItsResult)
+{
+    struct Case {
+        const char* item;
+        int result;
+        GameIndex currentAfter;
+        bool commonEnding;
+    };
+    const Case cases[] = {
+        {"Plain", TREE_RESULT_NOTHING, GAME_ET, false},            // action 0
+        {"Q3", GAME_Q3, GAME_Q3, false},                           // action 1
+        {"Q4 only select", TREE_RESULT_NOTHING, GAME_Q4, false},   // action 4
+        {"Q3 favourites", TREE_RESULT_FAVOURITES_OPEN, GAME_Q3, false},
+        {"Q3 with password", TREE_RESULT_FAVOURITES_PRIVATE, GAME_Q3, false},
+        {"Q3 joined", TREE_RESULT_JOINED, GAME_Q3, false},
+        {"Tick box", TREE_RESULT_NOTHING, GAME_ET, true},          // action 2
+        {"Editable", TREE_RESULT_NOTHING, GAME_ET, true},          // action 3
+        {"Below 50", TREE_RESULT_NOTHING, GAME_ET, true},          // action 8
+        {"Q3 hide full", TREE_RESULT_NOTHING, GAME_ET, true},      // action 9
+        {"At least", TREE_RESULT_NOTHING, GAME_ET, true},          // action 11
+        {"Strange action", TREE_RESULT_NOTHING, GAME_ET, true},
+        {"No game", TREE_RESULT_NOTHING, GAME_ET, false},          // action 1 without a game
+    };
+    WriteWholeFile(UserTreePath(), TreeDocument("1", ClickTree()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+        g_currentGame = GAME_ET;
+        Add(GAME_ET, ShownRecord(GAME_ET), 1);
+        SetVisible(GAME_ET, {999});
+        m_ui.itemCount = -1;
+        const int clears = m_view.selectionClears;
+
+        EXPECT_EQ(Click(c.item), c.result);
+        EXPECT_EQ(g_currentGame.load(), c.currentAfter);
+        EXPECT_EQ(m_view.selectionClears - clears, c.commonEnding ? 1 : 0);
+        if (c.commonEnding) {
+            // SelectGame(current) emptied the list, the rebuild filled it again.
+            EXPECT_EQ(m_ui.itemCount, 1);
+            EXPECT_EQ(Indexes(Visible(GAME_ET)), std::vector<int32_t>{0});
+        }
+        if (c.currentAfter != GAME_ET)
+            EXPECT_TRUE(Visible(GAME_ET).empty()) << "the previous game's list is emptied";
+        ClearAllServerLists();
+    }
+}
+
+TEST_F(FilterTreeTest, NoSelectionDoesNothing)
+{
+    WriteWholeFile(UserTreePath(), TreeDocument("1", ClickTree()));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    m_view.selected = nullptr;
+    EXPECT_EQ(m_tree.TreeView_GetSelection2(), TREE_RESULT_NOTHING);
+    EXPECT_EQ(m_view.selectionClears, 0);
+    FilterTreeModel bare; // no widget at all
+    EXPECT_EQ(bare.TreeView_GetSelection2(), TREE_RESULT_NOTHING);
+}
+
+TEST_F(FilterTreeTest, GameNodeClickHighlightsOnlyThatGame)
+{
+    WriteWholeFile(UserTreePath(), TreeDocument("1", ClickTree()));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    EXPECT_EQ(Click("Q4"), GAME_Q4);
+    EXPECT_EQ(Click("Q3"), GAME_Q3);
+    EXPECT_TRUE(m_view.At(GameTable[GAME_Q3].TreeItem).highlighted);
+    EXPECT_FALSE(m_view.At(GameTable[GAME_Q4].TreeItem).highlighted);
+    EXPECT_GE(m_view.At(GameTable[GAME_Q3].TreeItem).expands, 1);
+    EXPECT_EQ(AppSettings.LastGameView, GAME_Q3);
+}
+
+TEST_F(FilterTreeTest, TickActionTogglesStateAndImage)
+{
+    WriteWholeFile(UserTreePath(), TreeDocument("1", ClickTree()));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    const int box = IndexOf("Tick box");
+    const APP_SETTINGS settings = AppSettings;
+    for (int expected : {1, 0, 1}) {
+        Click("Tick box");
+        EXPECT_EQ(m_tree.Records()[box].state, expected);
+        EXPECT_EQ(m_view.At(m_tree.Records()[box].handle).image, expected ? 10 : 9);
+    }
+    EXPECT_EQ(std::memcmp(&settings, &AppSettings, sizeof(APP_SETTINGS)), 0) << "no filter value changes";
+}
+
+TEST_F(FilterTreeTest, ResponseTimeItemsTickOneAtATime)
+{
+    WriteWholeFile(UserTreePath(), TreeDocument("1", ClickTree()));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    const int first = IndexOf("Below 50");
+    const int second = IndexOf("Below 100");
+    struct Step {
+        const char* click;
+        int firstState;
+        int secondState;
+        int ping;
+    };
+    const Step steps[] = {
+        {"Below 50", 1, 0, 50}, {"Below 100", 0, 1, 100}, {"Below 100", 0, 0, 0}, {"Below 50", 1, 0, 50}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.click);
+        Click(s.click);
+        EXPECT_EQ(m_tree.Records()[first].state, s.firstState);
+        EXPECT_EQ(m_tree.Records()[second].state, s.secondState);
+        EXPECT_EQ(m_view.At(m_tree.Records()[first].handle).image, 9 + s.firstState);
+        EXPECT_EQ(m_view.At(m_tree.Records()[second].handle).image, 9 + s.secondState);
+        EXPECT_EQ(AppSettings.Ping, s.ping);
+    }
+}
+
+TEST_F(FilterTreeTest, FilterClicksChangeTheirValues)
+{
+    WriteWholeFile(UserTreePath(), TreeDocument("1", ClickTree()));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+
+    Click("Q3 hide full");
+    EXPECT_EQ(GameTable[GAME_Q3].FilterHideFull, 1);
+    EXPECT_EQ(m_view.At(m_tree.Records()[IndexOf("Q3 hide full")].handle).image, 10);
+    Click("Q3 CTF");
+    EXPECT_EQ(GameTable[GAME_Q3].FilterGameType, 64);
+    Click("Q3 CTF");
+    EXPECT_EQ(GameTable[GAME_Q3].FilterGameType, 0);
+    EXPECT_EQ(m_tree.Records()[IndexOf("Q3 CTF")].state, 0);
+
+    Click("At least");
+    EXPECT_EQ(AppSettings.NumMinPlayers, 4);
+    EXPECT_EQ(AppSettings.NumMinPlayersActive, 1);
+    EXPECT_EQ(m_view.At(m_tree.Records()[IndexOf("At least")].handle).label, "At least 4");
+    Click("At most");
+    EXPECT_EQ(AppSettings.NumMaxPlayers, 20);
+    EXPECT_EQ(AppSettings.NumMaxPlayersActive, 1);
+    Click("At least");
+    EXPECT_EQ(AppSettings.NumMinPlayersActive, 0);
+}
+
+TEST_F(FilterTreeTest, EditedLabelShowsUntilReloadAndIsNotSaved)
+{
+    WriteWholeFile(UserTreePath(), TreeDocument("1", ClickTree()));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    const int item = IndexOf("Editable");
+    Click("Editable");
+    EXPECT_EQ(m_view.edited, m_tree.Records()[item].handle);
+    m_tree.EndLabelEdit(std::string(300, 'r'));
+    EXPECT_EQ(m_view.At(m_tree.Records()[item].handle).label, std::string(256, 'r'));
+    EXPECT_EQ(m_tree.Records()[item].name, "Editable");
+
+    m_tree.SaveFilterTree();
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    EXPECT_EQ(m_view.At(m_tree.Records()[IndexOf("Editable")].handle).label, "Editable");
+}
+
+TEST_F(FilterTreeTest, CollapseClearsExpandedUpToAShallowerItem)
+{
+    // Levels: a2 b3 c4 d3 e2 f2, all expanded.
+    auto open = [](const char* n) { return Attrs(n, 0, 0, 0, 0, -25, 0, "", 1); };
+    WriteWholeFile(UserTreePath(),
+                   TreeDocument("1", Item("A", open("a"), Item("B", open("b"), Item("C", open("c"))) +
+                                                              Item("B", open("d"))) +
+                                         Item("A", open("e")) + Item("A", open("f"))));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    auto flags = [&] {
+        std::string s;
+        for (const auto& r : m_tree.Records())
+            s += r.expanded ? '1' : '0';
+        return s;
+    };
+    ASSERT_EQ(flags(), "111111");
+    m_tree.OnItemExpanded(m_tree.Records()[1].handle, false);
+    EXPECT_EQ(flags(), "100001") << "b, its child, its sibling and the first shallower item";
+    m_tree.OnItemExpanded(m_tree.Records()[1].handle, true);
+    EXPECT_EQ(flags(), "110001");
+    m_tree.OnItemExpanded(nullptr, false); // unknown handle: nothing
+    EXPECT_EQ(flags(), "110001");
+}
+
+// ------------------------------------------------------------ countries
+
+class CountryTreeTest : public FilterTreeTest {
+protected:
+    // Countries -> Europe (se, de), Asia (jp); an item after the root is also walked.
+    void LoadCountries(int deState = 0, int europeState = 0)
+    {
+        const std::string tree =
+            Item("Game", Attrs("Q3", 0, 0, 1024, 0, 2, 1)) +
+            Item("Countries", Attrs("Countries", 1001, 9, 0, 0, -25, 10, "root"),
+                 Item("Continent", Attrs("Europe", 0, 9, 0, europeState, -25, 10, "eu"),
+                      Item("Country", Attrs("Sweden", 0, 9, 0, 0, -25, 10, "se")) +
+                          Item("Country", Attrs("Germany", 0, 9, 0, deState, -25, 10, "de"))) +
+                     Item("Continent", Attrs("Asia", 0, 9, 0, 0, -25, 10, "as"),
+                          Item("Country", Attrs("Japan", 0, 9, 0, 0, -25, 10, "jp")))) +
+            Item("Country", Attrs("Afterwards", 0, 9, 0, 0, -25, 10, "usaxyz"));
+        WriteWholeFile(UserTreePath(), TreeDocument("1", tree));
+        ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    }
+    int ImageOf(const char* name) { return m_view.At(m_tree.Records()[IndexOf(name)].handle).image; }
+    std::string Images()
+    {
+        std::string s;
+        for (const char* n : {"Countries", "Europe", "Sweden", "Germany", "Asia", "Japan"})
+            s += std::to_string(ImageOf(n)) + " ";
+        return s;
+    }
+};
+
+TEST_F(CountryTreeTest, TickedCountryMarksItsGroupsPartly)
+{
+    LoadCountries(1);
+    EXPECT_EQ(CountrySelection(), std::vector<std::string>{"de"});
+    EXPECT_EQ(Images(), "11 11 9 10 9 9 ");
+}
+
+TEST_F(CountryTreeTest, GroupClickTicksAllBelowAndSelectsGroupAndChildren)
+{
+    LoadCountries();
+    EXPECT_TRUE(CountrySelection().empty());
+    Click("Europe");
+    EXPECT_EQ(Images(), "11 10 10 10 9 9 ");
+    EXPECT_EQ(CountrySelection(), (std::vector<std::string>{"se", "de", "eu"}));
+    Click("Japan");
+    EXPECT_EQ(CountrySelection(), (std::vector<std::string>{"se", "de", "eu", "jp"}));
+    EXPECT_EQ(ImageOf("Asia"), 11);
+
+    Click("Europe"); // unticks Europe and its countries
+    EXPECT_EQ(Images(), "11 9 9 9 11 10 ");
+    EXPECT_EQ(CountrySelection(), std::vector<std::string>{"jp"});
+    Click("Japan");
+    EXPECT_EQ(Images(), "9 9 9 9 9 9 ") << "partly marks go when nothing below is ticked";
+    EXPECT_TRUE(CountrySelection().empty());
+}
+
+TEST_F(CountryTreeTest, RootClickTicksEverythingAndFollowingSiblingsAreWalked)
+{
+    LoadCountries();
+    Click("Countries");
+    EXPECT_EQ(Images(), "10 10 10 10 10 10 ");
+    EXPECT_EQ(CountrySelection(), (std::vector<std::string>{"se", "de", "eu", "jp", "as", "roo"}));
+    Click("Afterwards");
+    // The first four characters enter the selection, which keeps three.
+    EXPECT_EQ(CountrySelection().back(), "usa");
+    EXPECT_EQ(m_view.selectionClears, 2);
+}
+
+TEST_F(CountryTreeTest, TickedGroupFromTheFileStaysTicked)
+{
+    LoadCountries(1, 1);
+    EXPECT_EQ(ImageOf("Europe"), 10) << "a ticked group is not downgraded to partly";
+    EXPECT_EQ(CountrySelection(), (std::vector<std::string>{"de", "eu"}));
+}
+
+TEST_F(CountryTreeTest, NoCountryRootMeansNoSelection)
+{
+    WriteWholeFile(UserTreePath(),
+                   TreeDocument("1", Item("Country", Attrs("Loose", 0, 9, 0, 1, -25, 10, "se"))));
+    SetCountrySelection({"de"});
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    EXPECT_TRUE(CountrySelection().empty());
+}
+
+// ------------------------------------------------------------ values and lookups
+
+TEST_F(FilterTreeTest, SetAndGetFilterItemValue)
+{
+    WriteWholeFile(UserTreePath(),
+                   TreeDocument("1", Item("P", Attrs("Min", 3, 9, 100, 0, -25, 8)) +
+                                         Item("P", Attrs("Min shown", 5, 9, 100, 0, -25, 11)) +
+                                         Item("P", Attrs("Max", 30, 9, 101, 0, -25, 11))));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    struct GetCase {
+        int32_t type;
+        int32_t action;
+        int32_t value;
+    };
+    for (const GetCase& c : {GetCase{100, 8, 3}, GetCase{100, 11, 5}, GetCase{101, 11, 30}, GetCase{101, 8, 0},
+                             GetCase{55, 11, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.type << "/" << c.action);
+        EXPECT_EQ(m_tree.GetFilterItemValue(c.type, c.action), c.value);
+    }
+
+    EXPECT_EQ(m_tree.SetFilterItemValue(100, 8), 1);
+    EXPECT_EQ(m_tree.Records()[0].value, 8) << "the first item of the type";
+    EXPECT_EQ(m_tree.Records()[1].value, 5);
+    EXPECT_EQ(m_view.At(m_tree.Records()[0].handle).label, "Min") << "action 8 keeps its label";
+    EXPECT_EQ(m_tree.SetFilterItemValue(101, 12), 1);
+    EXPECT_EQ(m_view.At(m_tree.Records()[2].handle).label, "Max 12");
+    EXPECT_EQ(m_tree.SetFilterItemValue(77, 1), 0);
+}
+
+TEST_F(FilterTreeTest, LookupsReturnTheFirstMatch)
+{
+    GameTable[GAME_Q4].Active = 0;
+    WriteWholeFile(UserTreePath(),
+                   TreeDocument("1", Item("G", Attrs("hidden q4", 1001, 0, 0, 0, 3, 1)) +
+                                         Item("G", Attrs("q3", 7, 0, 0, 0, 2, 1)) +
+                                         Item("G", Attrs("q3 again", 1001, 0, 0, 0, 2, 5))));
+    ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
+    const auto& r = m_tree.Records();
+    EXPECT_EQ(m_tree.FindGameItem(2), r[1].handle);
+    EXPECT_EQ(m_tree.FindGameItem(3), nullptr) << "the first item of an inactive game has no handle";
+    EXPECT_EQ(m_tree.FindGameItem(8), nullptr);
+    EXPECT_EQ(m_tree.FindItemByValue(7), r[1].handle);
+    EXPECT_EQ(m_tree.FindItemByValue(1001), nullptr) << "first match in array order, even when hidden";
+    EXPECT_EQ(m_tree.FindItemRecord(r[2].handle), 2);
+    EXPECT_EQ(m_tree.FindItemRecord(nullptr), -1);
+    int unrelated = 0;
+    EXPECT_EQ(m_tree.FindItemRecord(&unrelated), -1);
+}
+
+} // namespace
