@@ -91,8 +91,6 @@ void ShowServerCount(int game)
 // Steps common to every way a refresh that got going ends.
 void EndRefresh()
 {
-    bRefreshRunning.store(false);
-    CloseEvent().Set();
     if (UiPort* ui = CurrentUiPort()) {
         // The stop picture goes too: a failed download skips the idle step.
         ui->SetToolbarButtonImage(CMD_REFRESH, IMAGE_REFRESH);
@@ -101,6 +99,9 @@ void EndRefresh()
         ui->SetProgressPosition(0);
     }
     LogMessage(LOG_OPERATION, "executing GetServerList done");
+    // Last: whoever waits for the refresh to end finds all of the above done.
+    bRefreshRunning.store(false);
+    CloseEvent().Set();
 }
 
 } // namespace
@@ -147,9 +148,10 @@ void GetServerList(int mode)
 
     if (bCancelRefresh.load()) {
         bCancelRefresh.store(false);
+        // Logged before the event is set: whoever waits on it finds the line there.
+        LogMessage(LOG_OPERATION, "cancel GetServerList <<<<<");
         bRefreshRunning.store(false);
         CloseEvent().Set();
-        LogMessage(LOG_OPERATION, "cancel GetServerList <<<<<");
         return;
     }
 
