@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -118,7 +117,6 @@ bool TREE_ITEM_RECORD::SameContent(const TREE_ITEM_RECORD& o) const
 
 int FilterTreeModel::ReloadFilterTree()
 {
-    m_insertCounter = 0;
     if (m_view)
         m_view->DeleteAllItems();
     // The widget's items are gone: no handle may outlive them, even when the
@@ -193,9 +191,7 @@ int FilterTreeModel::LoadFilterTree()
         g.TreeItem = FindGameItem(game);
         const int index = FindItemRecord(g.TreeItem);
         if (index >= 0) {
-            char label[300];
-            std::snprintf(label, sizeof(label), "%s (%d)", g.GameName, g.ServerCount);
-            SetLabel(index, label);
+            SetLabel(index, std::string(FieldText(g.GameName)) + " (" + std::to_string(g.ServerCount) + ")");
             m_nodes[index].bold = true;
             if (m_view)
                 m_view->SetItemBold(g.TreeItem, true);
@@ -209,14 +205,14 @@ int FilterTreeModel::LoadFilterTree()
     return 0;
 }
 
-void FilterTreeModel::InsertItems(const void* firstElement, int parent, int depth)
+void FilterTreeModel::InsertItems(const XMLElement* first, int parent, int depth)
 {
     if (depth > kMaxDepth) {
         LogMessage(LOG_INTERNAL, "Filter tree nested deeper than %d levels; the rest is left out.", kMaxDepth);
         return;
     }
     ++m_level;
-    for (const XMLElement* e = static_cast<const XMLElement*>(firstElement); e; e = e->NextSiblingElement()) {
+    for (const XMLElement* e = first; e; e = e->NextSiblingElement()) {
         TREE_ITEM_RECORD r;
         const char* name = e->Attribute("name");
         if (!name)
@@ -248,7 +244,8 @@ void FilterTreeModel::InsertItems(const void* firstElement, int parent, int dept
             node.image = ImageOf(r.icon, r.state);
             const TreeHandle parentHandle = parent >= 0 ? m_records[parent].handle : nullptr;
             if (m_view) {
-                r.handle = m_view->InsertItem(parentHandle, node.label, node.image, m_insertCounter);
+                // The next array position is the item data, so the two stay in step.
+                r.handle = m_view->InsertItem(parentHandle, node.label, node.image, index);
             } else {
                 // Without a widget the model still needs distinct handles.
                 r.handle = reinterpret_cast<TreeHandle>(static_cast<uintptr_t>(index) + 1);
@@ -259,7 +256,6 @@ void FilterTreeModel::InsertItems(const void* firstElement, int parent, int dept
                     m_view->ExpandItem(parentHandle);
             }
         }
-        ++m_insertCounter;
         m_records.push_back(r);
         m_nodes.push_back(node);
         if (m_records[index].handle) {
@@ -496,7 +492,9 @@ int FilterTreeModel::SelectGame(int game)
     const GameIndex previous = g_currentGame.load();
     g_currentGame = static_cast<GameIndex>(game);
     AppSettings.LastGameView = game;
-    if (IsGame(previous)) {
+    // Only a change of game empties the old list: re-selecting the current
+    // game (the click ending does) must not blank a list nothing rebuilds.
+    if (IsGame(previous) && previous != game) {
         SERVER_COLLECTION& old = GameServers(previous);
         std::lock_guard<std::mutex> rows(old.rowLock);
         std::lock_guard<std::mutex> lock(old.lock);

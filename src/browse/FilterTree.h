@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace tinyxml2 {
+class XMLElement;
+}
+
 // A tree item as the widget knows it; null when an item is not shown.
 using TreeHandle = void*;
 
@@ -94,7 +98,8 @@ public:
     void AttachView(FilterTreeView* view) { m_view = view; }
     FilterTreeView* View() const { return m_view; }
 
-    // Builds the tree from the tree files; 0 on success, 1 on failure.
+    // Builds the tree from the tree files; 0 on success, 1 on failure. Call
+    // it through ReloadFilterTree once the view may hold items.
     int LoadFilterTree();
     // Forgets the shown items (the view's and the handles), then loads.
     int ReloadFilterTree();
@@ -143,7 +148,7 @@ private:
         bool bold = false;
     };
 
-    void InsertItems(const void* firstElement, int parent, int depth);
+    void InsertItems(const tinyxml2::XMLElement* first, int parent, int depth);
     void SetImage(int index, int image);
     void SetLabel(int index, const std::string& label);
     void CommonEnding();
@@ -157,7 +162,6 @@ private:
     std::vector<TREE_ITEM_RECORD> m_records;
     std::vector<Node> m_nodes;       // parallel to m_records
     std::vector<int> m_topLevel;     // shown items without a shown parent
-    int m_insertCounter = 0;
     int m_level = 1;
     bool m_treeLoaded = false;
     TreeHandle m_lastSelected = nullptr;

@@ -69,6 +69,29 @@ public:
     int deleteAlls = 0;
 };
 
+// Tree file text: one item element, its attributes, a whole document.
+// One item element; `children` goes between its tags.
+inline std::string XmlItem(const std::string& tag, const std::string& attrs, const std::string& children = "")
+{
+    if (children.empty())
+        return "<" + tag + " " + attrs + "/>\n";
+    return "<" + tag + " " + attrs + ">\n" + children + "</" + tag + ">\n";
+}
+// A whole attribute set in the written order.
+inline std::string XmlAttrs(const std::string& name, int value, int icon, int type, int state, int game, int action,
+                         const std::string& strval = "", int expanded = 0)
+{
+    return "name=\"" + name + "\" strval=\"" + strval + "\" value=\"" + std::to_string(value) + "\" icon=\"" +
+           std::to_string(icon) + "\" expanded=\"" + std::to_string(expanded) + "\" type=\"" +
+           std::to_string(type) + "\" state=\"" + std::to_string(state) + "\" game=\"" + std::to_string(game) +
+           "\" action=\"" + std::to_string(action) + "\"";
+}
+inline std::string XmlTree(const std::string& version, const std::string& items)
+{
+    return "<?xml version=\"1.0\"?>\n<VLTRtvcfg Version=\"" + version +
+           "\">\n<!--Settings for Valtorin treeview.-->\n<TreeItems>\n" + items + "</TreeItems>\n</VLTRtvcfg>\n";
+}
+
 class FilterTreeTest : public BrowseTest {
 protected:
     void SetUp() override
@@ -80,6 +103,8 @@ protected:
             game.Active = 1;
             game.TreeItem = nullptr;
         }
+        g_currentGame = GAME_ET;
+        AppSettings.LastGameView = GAME_ET;
         m_tree.AttachView(&m_view);
     }
     void TearDown() override
@@ -93,28 +118,6 @@ protected:
     {
         for (int i = 0; i < 400 && g_redrawRunning.load(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-
-    // One item element; `children` goes between its tags.
-    static std::string Item(const std::string& tag, const std::string& attrs, const std::string& children = "")
-    {
-        if (children.empty())
-            return "<" + tag + " " + attrs + "/>\n";
-        return "<" + tag + " " + attrs + ">\n" + children + "</" + tag + ">\n";
-    }
-    // A whole attribute set in the written order.
-    static std::string Attrs(const std::string& name, int value, int icon, int type, int state, int game, int action,
-                             const std::string& strval = "", int expanded = 0)
-    {
-        return "name=\"" + name + "\" strval=\"" + strval + "\" value=\"" + std::to_string(value) + "\" icon=\"" +
-               std::to_string(icon) + "\" expanded=\"" + std::to_string(expanded) + "\" type=\"" +
-               std::to_string(type) + "\" state=\"" + std::to_string(state) + "\" game=\"" + std::to_string(game) +
-               "\" action=\"" + std::to_string(action) + "\"";
-    }
-    static std::string TreeDocument(const std::string& version, const std::string& items)
-    {
-        return "<?xml version=\"1.0\"?>\n<VLTRtvcfg Version=\"" + version +
-               "\">\n<!--Settings for Valtorin treeview.-->\n<TreeItems>\n" + items + "</TreeItems>\n</VLTRtvcfg>\n";
     }
 
     std::string UserTreePath() const { return m_sandbox.UserDir() + "treeviewcfg.xml"; }

@@ -2,6 +2,7 @@
 
 #include "browse/FilterToggles.h"
 #include "browse/ServerFilter.h"
+#include "protocol/Records.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,30 +13,23 @@ namespace {
 // the click table is on one item.
 std::string ClickTree()
 {
-    using T = FilterTreeTest;
-    struct Maker : T {
-        static std::string Build()
-        {
-            return Item("Game", Attrs("Q3", 0, 0, 1024, 0, 2, 1),
-                        Item("View", Attrs("Q3 favourites", 0, 2, 0, 0, 2, 5)) +
-                            Item("View", Attrs("Q3 with password", 0, 4, 0, 0, 2, 6)) +
-                            Item("View", Attrs("Q3 joined", 0, 12, 0, 0, 2, 7)) +
-                            Item("Filter", Attrs("Q3 hide full", 0, 9, 4, 0, 2, 9)) +
-                            Item("Filter", Attrs("Q3 CTF", 64, 9, 25, 0, 2, 9))) +
-                   Item("Game", Attrs("Q4", 0, 0, 1024, 0, 3, 1),
-                        Item("View", Attrs("Q4 only select", 0, 0, 0, 0, 3, 4))) +
-                   Item("Group", Attrs("Plain", 0, 16, 0, 0, -25, 0),
-                        Item("Box", Attrs("Tick box", 0, 9, 0, 0, -25, 2)) +
-                            Item("Box", Attrs("Editable", 0, 16, 0, 0, -25, 3)) +
-                            Item("Box", Attrs("Strange action", 0, 16, 0, 0, -25, 77)) +
-                            Item("Box", Attrs("No game", 0, 16, 1024, 0, -25, 1)) +
-                            Item("Ping", Attrs("Below 50", 50, 9, 28, 0, -25, 8)) +
-                            Item("Ping", Attrs("Below 100", 100, 9, 28, 0, -25, 8)) +
-                            Item("Players", Attrs("At least", 4, 9, 100, 0, -25, 11)) +
-                            Item("Players", Attrs("At most", 20, 9, 101, 0, -25, 11)));
-        }
-    };
-    return Maker::Build();
+    return XmlItem("Game", XmlAttrs("Q3", 0, 0, 1024, 0, 2, 1),
+                        XmlItem("View", XmlAttrs("Q3 favourites", 0, 2, 0, 0, 2, 5)) +
+                            XmlItem("View", XmlAttrs("Q3 with password", 0, 4, 0, 0, 2, 6)) +
+                            XmlItem("View", XmlAttrs("Q3 joined", 0, 12, 0, 0, 2, 7)) +
+                            XmlItem("Filter", XmlAttrs("Q3 hide full", 0, 9, 4, 0, 2, 9)) +
+                            XmlItem("Filter", XmlAttrs("Q3 CTF", 64, 9, 25, 0, 2, 9))) +
+                   XmlItem("Game", XmlAttrs("Q4", 0, 0, 1024, 0, 3, 1),
+                        XmlItem("View", XmlAttrs("Q4 only select", 0, 0, 0, 0, 3, 4))) +
+                   XmlItem("Group", XmlAttrs("Plain", 0, 16, 0, 0, -25, 0),
+                        XmlItem("Box", XmlAttrs("Tick box", 0, 9, 0, 0, -25, 2)) +
+                            XmlItem("Box", XmlAttrs("Editable", 0, 16, 0, 0, -25, 3)) +
+                            XmlItem("Box", XmlAttrs("Strange action", 0, 16, 0, 0, -25, 77)) +
+                            XmlItem("Box", XmlAttrs("No game", 0, 16, 1024, 0, -25, 1)) +
+                            XmlItem("Ping", XmlAttrs("Below 50", 50, 9, 28, 0, -25, 8)) +
+                            XmlItem("Ping", XmlAttrs("Below 100", 100, 9, 28, 0, -25, 8)) +
+                            XmlItem("Players", XmlAttrs("At least", 4, 9, 100, 0, -25, 11)) +
+                            XmlItem("Players", XmlAttrs("At most", 20, 9, 101, 0, -25, 11)));
 }
 
 // ------------------------------------------------------------ loading
@@ -50,8 +44,8 @@ TEST_F(FilterTreeTest, LoadPrefersUserFileThenProgramFolder)
         const char* loadedVersion; // the file the records came from
         bool loadedFlag;
     };
-    const std::string user = TreeDocument("u", Item("I", Attrs("from user", 0, 0, 0, 0, -25, 0)));
-    const std::string exe = TreeDocument("e", Item("I", Attrs("from exe", 0, 0, 0, 0, -25, 0)));
+    const std::string user = XmlTree("u", XmlItem("I", XmlAttrs("from user", 0, 0, 0, 0, -25, 0)));
+    const std::string exe = XmlTree("e", XmlItem("I", XmlAttrs("from exe", 0, 0, 0, 0, -25, 0)));
     const Case cases[] = {
         {"both", user.c_str(), exe.c_str(), 0, "u", true},
         {"only the program's", nullptr, exe.c_str(), 0, "e", true},
@@ -87,12 +81,12 @@ TEST_F(FilterTreeTest, RecordsCarryAttributesLevelsAndDefaults)
 {
     const std::string longName(80, 'n');
     WriteWholeFile(UserTreePath(),
-                   TreeDocument("1.0",
-                                Item("Game", Attrs("ignored label", 7, 3, 1024, 0, 2, 1),
-                                     Item("Sub", Attrs("child", 5, 9, 8, 1, 2, 9, "se"),
-                                          Item("Leaf", Attrs(longName, 0, 1, 0, 0, 2, 0)))) +
-                                    Item("Bare", "") + Item("Players", Attrs("Minimum", 6, 9, 100, 0, -25, 11)) +
-                                    Item("Players", Attrs("Maximum", 24, 9, 101, 0, -25, 11))));
+                   XmlTree("1.0",
+                                XmlItem("Game", XmlAttrs("ignored label", 7, 3, 1024, 0, 2, 1),
+                                     XmlItem("Sub", XmlAttrs("child", 5, 9, 8, 1, 2, 9, "se"),
+                                          XmlItem("Leaf", XmlAttrs(longName, 0, 1, 0, 0, 2, 0)))) +
+                                    XmlItem("Bare", "") + XmlItem("Players", XmlAttrs("Minimum", 6, 9, 100, 0, -25, 11)) +
+                                    XmlItem("Players", XmlAttrs("Maximum", 24, 9, 101, 0, -25, 11))));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     const auto& r = m_tree.Records();
     ASSERT_EQ(r.size(), 6u);
@@ -145,10 +139,10 @@ TEST_F(FilterTreeTest, InactiveGameItemsStayInTheArrayButNotInTheView)
 {
     GameTable[3].Active = 0;
     WriteWholeFile(UserTreePath(),
-                   TreeDocument("1.0", Item("Game", Attrs("Q4", 0, 0, 1024, 0, 3, 1),
-                                            Item("Other", Attrs("foreign child", 0, 9, 0, 1, -25, 2)) +
-                                                Item("View", Attrs("Q4 view", 0, 2, 0, 0, 3, 5))) +
-                                           Item("Game", Attrs("Q3", 0, 0, 1024, 0, 2, 1))));
+                   XmlTree("1.0", XmlItem("Game", XmlAttrs("Q4", 0, 0, 1024, 0, 3, 1),
+                                            XmlItem("Other", XmlAttrs("foreign child", 0, 9, 0, 1, -25, 2)) +
+                                                XmlItem("View", XmlAttrs("Q4 view", 0, 2, 0, 0, 3, 5))) +
+                                           XmlItem("Game", XmlAttrs("Q3", 0, 0, 1024, 0, 2, 1))));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     const auto& r = m_tree.Records();
     ASSERT_EQ(r.size(), 4u);
@@ -174,11 +168,11 @@ TEST_F(FilterTreeTest, InactiveGameItemsStayInTheArrayButNotInTheView)
 TEST_F(FilterTreeTest, ChildExpandedFlagExpandsItsParent)
 {
     WriteWholeFile(UserTreePath(),
-                   TreeDocument("1.0", Item("A", Attrs("closed", 0, 0, 0, 0, -25, 0),
-                                            Item("B", Attrs("child", 0, 0, 0, 0, -25, 0))) +
-                                           Item("A", Attrs("open", 0, 0, 0, 0, -25, 0),
-                                                Item("B", Attrs("child2", 0, 0, 0, 0, -25, 0, "", 1))) +
-                                           Item("A", Attrs("top expanded", 0, 0, 0, 0, -25, 0, "", 1))));
+                   XmlTree("1.0", XmlItem("A", XmlAttrs("closed", 0, 0, 0, 0, -25, 0),
+                                            XmlItem("B", XmlAttrs("child", 0, 0, 0, 0, -25, 0))) +
+                                           XmlItem("A", XmlAttrs("open", 0, 0, 0, 0, -25, 0),
+                                                XmlItem("B", XmlAttrs("child2", 0, 0, 0, 0, -25, 0, "", 1))) +
+                                           XmlItem("A", XmlAttrs("top expanded", 0, 0, 0, 0, -25, 0, "", 1))));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     EXPECT_EQ(m_view.At(m_tree.Records()[IndexOf("closed")].handle).expands, 0);
     EXPECT_EQ(m_view.At(m_tree.Records()[IndexOf("open")].handle).expands, 1);
@@ -195,17 +189,18 @@ TEST_F(FilterTreeTest, NewerShippedFileReplacesTheUsersByByteOrder)
     };
     const Case cases[] = {
         {"1.9", "1.10", false}, // byte order, not numeric order
+        {"9", "10", false},     {"1.0", "1.0a", true},
         {"1.0", "1.1", true},   {nullptr, "0.1", true}, {"", "0.1", true},
         {"1.1", "1.1", false},  {"2.0", "1.5", false},  {"1.0", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.userVersion ? c.userVersion : "(none)") << " vs " << c.newVersion);
-        const std::string items = Item("I", Attrs("user item", 0, 9, 4, 1, 2, 9));
-        std::string user = TreeDocument(c.userVersion ? c.userVersion : "", items);
+        const std::string items = XmlItem("I", XmlAttrs("user item", 0, 9, 4, 1, 2, 9));
+        std::string user = XmlTree(c.userVersion ? c.userVersion : "", items);
         if (!c.userVersion)
             user.replace(user.find(" Version=\"\""), 11, "");
         WriteWholeFile(UserTreePath(), user);
-        WriteWholeFile(NewTreePath(), TreeDocument(c.newVersion, Item("I", Attrs("new item", 0, 9, 4, 0, 2, 9))));
+        WriteWholeFile(NewTreePath(), XmlTree(c.newVersion, XmlItem("I", XmlAttrs("new item", 0, 9, 4, 0, 2, 9))));
         GameTable[2].FilterHideFull = 1;
         GameTable[2].FilterMod = 5;
         GameTable[5].FilterGameType = 64;
@@ -223,8 +218,8 @@ TEST_F(FilterTreeTest, NewerShippedFileReplacesTheUsersByByteOrder)
 
 TEST_F(FilterTreeTest, UpgradeHappensOnceBecauseTheSaveCarriesTheNewVersion)
 {
-    WriteWholeFile(UserTreePath(), TreeDocument("1.0", Item("I", Attrs("old", 0, 9, 0, 0, -25, 2))));
-    WriteWholeFile(NewTreePath(), TreeDocument("1.5", Item("I", Attrs("new", 0, 9, 0, 0, -25, 2))));
+    WriteWholeFile(UserTreePath(), XmlTree("1.0", XmlItem("I", XmlAttrs("old", 0, 9, 0, 0, -25, 2))));
+    WriteWholeFile(NewTreePath(), XmlTree("1.5", XmlItem("I", XmlAttrs("new", 0, 9, 0, 0, -25, 2))));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     EXPECT_EQ(Click("new"), TREE_RESULT_NOTHING);
     m_tree.SaveFilterTree();
@@ -268,9 +263,8 @@ TEST_F(FilterTreeTest, CheckNewTreeVersionResults)
 
 TEST_F(FilterTreeTest, DamagedNewFileKeepsTheUsersTree)
 {
-    WriteWholeFile(UserTreePath(), TreeDocument("1.0", Item("I", Attrs("user item", 0, 0, 0, 0, -25, 0))));
-    // Newer by its version, but without a root element after the check: the
-    // check itself reads it, so only an unreadable file can take this path.
+    WriteWholeFile(UserTreePath(), XmlTree("1.0", XmlItem("I", XmlAttrs("user item", 0, 0, 0, 0, -25, 0))));
+    // Newer by its text, but not well-formed: the user's tree and version stay.
     WriteWholeFile(NewTreePath(), "<R Version=\"2.0\"><TreeItems>");
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     ASSERT_EQ(m_tree.Records().size(), 1u);
@@ -282,7 +276,7 @@ TEST_F(FilterTreeTest, DamagedNewFileKeepsTheUsersTree)
 
 TEST_F(FilterTreeTest, SaveWritesTheDocumentLayoutAndRoundTrips)
 {
-    WriteWholeFile(UserTreePath(), TreeDocument("3.1", ClickTree()));
+    WriteWholeFile(UserTreePath(), XmlTree("3.1", ClickTree()));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     const std::vector<TREE_ITEM_RECORD> before = m_tree.Records();
     std::filesystem::remove(UserTreePath());
@@ -306,13 +300,14 @@ TEST_F(FilterTreeTest, SaveWritesTheDocumentLayoutAndRoundTrips)
 
 TEST_F(FilterTreeTest, SaveNestsByLevelAcrossDeepAndShallowRuns)
 {
-    // Levels 2 3 4 4 3 2 3: a drop of two levels ends two runs at once.
-    const std::string doc = TreeDocument(
-        "1", Item("A", Attrs("a", 0, 0, 0, 0, -25, 0),
-                  Item("B", Attrs("b", 0, 0, 0, 0, -25, 0),
-                       Item("C", Attrs("c", 0, 0, 0, 0, -25, 0)) + Item("C", Attrs("d", 0, 0, 0, 0, -25, 0))) +
-                      Item("B", Attrs("e", 0, 0, 0, 0, -25, 0))) +
-                 Item("A", Attrs("f", 0, 0, 0, 0, -25, 0), Item("B", Attrs("g", 0, 0, 0, 0, -25, 0))));
+    // Levels 2 3 4 4 3 2 3 4 2: drops of one and of two levels.
+    auto plain = [](const char* n) { return XmlAttrs(n, 0, 0, 0, 0, -25, 0); };
+    const std::string doc = XmlTree(
+        "1", XmlItem("A", plain("a"),
+                     XmlItem("B", plain("b"), XmlItem("C", plain("c")) + XmlItem("C", plain("d"))) +
+                         XmlItem("B", plain("e"))) +
+                 XmlItem("A", plain("f"), XmlItem("B", plain("g"), XmlItem("C", plain("x")))) +
+                 XmlItem("A", plain("y")));
     WriteWholeFile(UserTreePath(), doc);
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     m_tree.SaveFilterTree();
@@ -324,7 +319,8 @@ TEST_F(FilterTreeTest, SaveNestsByLevelAcrossDeepAndShallowRuns)
         const int parent = again.ShownParent(static_cast<int>(i));
         parents.push_back(again.Records()[i].name + "<" + (parent >= 0 ? again.Records()[parent].name : "top"));
     }
-    EXPECT_EQ(parents, (std::vector<std::string>{"a<top", "b<a", "c<b", "d<b", "e<a", "f<top", "g<f"}));
+    EXPECT_EQ(parents, (std::vector<std::string>{"a<top", "b<a", "c<b", "d<b", "e<a", "f<top", "g<f", "x<g",
+                                                 "y<top"}));
 }
 
 TEST_F(FilterTreeTest, NothingIsSavedUntilATreeFileWasRead)
@@ -335,7 +331,7 @@ TEST_F(FilterTreeTest, NothingIsSavedUntilATreeFileWasRead)
     EXPECT_FALSE(FileExists(UserTreePath())) << "an empty tree must not create the file";
 
     // Once read, a later failed reload still saves the records it had.
-    WriteWholeFile(UserTreePath(), TreeDocument("1.0", Item("I", Attrs("kept", 0, 9, 0, 1, -25, 2))));
+    WriteWholeFile(UserTreePath(), XmlTree("1.0", XmlItem("I", XmlAttrs("kept", 0, 9, 0, 1, -25, 2))));
     ASSERT_EQ(tree.ReloadFilterTree(), 0);
     std::filesystem::remove(UserTreePath());
     EXPECT_EQ(tree.ReloadFilterTree(), 1);
@@ -349,7 +345,7 @@ TEST_F(FilterTreeTest, NothingIsSavedUntilATreeFileWasRead)
 
 TEST_F(FilterTreeTest, SettingsSaveWritesTheProgramTreeOnceLoaded)
 {
-    WriteWholeFile(UserTreePath(), TreeDocument("7.7", Item("I", Attrs("program tree", 0, 9, 0, 0, -25, 2))));
+    WriteWholeFile(UserTreePath(), XmlTree("7.7", XmlItem("I", XmlAttrs("program tree", 0, 9, 0, 0, -25, 2))));
     ASSERT_EQ(ReloadFilterTree(), 0);
     std::filesystem::remove(UserTreePath());
     SaveSettings();
@@ -396,7 +392,7 @@ TEST_F(FilterTreeTest, DamagedTreeFilesGiveAClearResult)
 TEST_F(FilterTreeTest, HostileAttributeValuesReadAsZeroOrNoGame)
 {
     WriteWholeFile(UserTreePath(),
-                   TreeDocument("1", "<I name=\"big\" value=\"99999999999999999999\" icon=\"2147483647\" state=\"1\" "
+                   XmlTree("1", "<I name=\"big\" value=\"99999999999999999999\" icon=\"2147483647\" state=\"1\" "
                                      "type=\"-99999999999\" game=\"300\" action=\"1\" expanded=\"7\"/>\n"
                                      "<I name=\"words\" value=\"ten\" icon=\"0x10\" state=\" 1\" game=\"-3\" "
                                      "action=\"2\"/>\n"
@@ -428,9 +424,9 @@ TEST_F(FilterTreeTest, ThousandsOfItemsKeepPositionsInStep)
 {
     std::string items;
     for (int i = 0; i < 3000; ++i)
-        items += Item("G", Attrs("group " + std::to_string(i), i, 9, 0, i % 2, -25, 2),
-                      Item("C", Attrs("child " + std::to_string(i), 0, 9, 0, 0, -25, 2)));
-    WriteWholeFile(UserTreePath(), TreeDocument("1", items));
+        items += XmlItem("G", XmlAttrs("group " + std::to_string(i), i, 9, 0, i % 2, -25, 2),
+                      XmlItem("C", XmlAttrs("child " + std::to_string(i), 0, 9, 0, 0, -25, 2)));
+    WriteWholeFile(UserTreePath(), XmlTree("1", items));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     ASSERT_EQ(m_tree.Records().size(), 6000u);
     for (size_t i = 0; i < m_tree.Records().size(); ++i) {
@@ -448,54 +444,61 @@ TEST_F(FilterTreeTest, ThousandsOfItemsKeepPositionsInStep)
 
 TEST_F(FilterTreeTest, EveryActionGivesItsResult)
 {
+    // Quake 4 is current and shows server 999 before each click.
+    const std::vector<int32_t> kept{999}, emptied{}, rebuilt{0};
     struct Case {
         const char* item;
         int result;
         GameIndex currentAfter;
         bool commonEnding;
+        std::vector<int32_t> quake4List;
+        bool nodeHighlighted; // the current game's node after the click
     };
     const Case cases[] = {
-        {"Plain", TREE_RESULT_NOTHING, GAME_ET, false},            // action 0
-        {"Q3", GAME_Q3, GAME_Q3, false},                           // action 1
-        {"Q4 only select", TREE_RESULT_NOTHING, GAME_Q4, false},   // action 4
-        {"Q3 favourites", TREE_RESULT_FAVOURITES_OPEN, GAME_Q3, false},
-        {"Q3 with password", TREE_RESULT_FAVOURITES_PRIVATE, GAME_Q3, false},
-        {"Q3 joined", TREE_RESULT_JOINED, GAME_Q3, false},
-        {"Tick box", TREE_RESULT_NOTHING, GAME_ET, true},          // action 2
-        {"Editable", TREE_RESULT_NOTHING, GAME_ET, true},          // action 3
-        {"Below 50", TREE_RESULT_NOTHING, GAME_ET, true},          // action 8
-        {"Q3 hide full", TREE_RESULT_NOTHING, GAME_ET, true},      // action 9
-        {"At least", TREE_RESULT_NOTHING, GAME_ET, true},          // action 11
-        {"Strange action", TREE_RESULT_NOTHING, GAME_ET, true},
-        {"No game", TREE_RESULT_NOTHING, GAME_ET, false},          // action 1 without a game
+        {"Plain", TREE_RESULT_NOTHING, GAME_Q4, false, kept, false},             // action 0
+        {"Q3", GAME_Q3, GAME_Q3, false, emptied, true},                          // action 1
+        {"Q4 only select", TREE_RESULT_NOTHING, GAME_Q4, false, kept, true},     // action 4, same game
+        {"Q3 favourites", TREE_RESULT_FAVOURITES_OPEN, GAME_Q3, false, emptied, true},
+        {"Q3 with password", TREE_RESULT_FAVOURITES_PRIVATE, GAME_Q3, false, emptied, true},
+        {"Q3 joined", TREE_RESULT_JOINED, GAME_Q3, false, emptied, true},
+        {"Tick box", TREE_RESULT_NOTHING, GAME_Q4, true, rebuilt, true},         // action 2
+        {"Editable", TREE_RESULT_NOTHING, GAME_Q4, true, rebuilt, true},         // action 3
+        {"Below 50", TREE_RESULT_NOTHING, GAME_Q4, true, rebuilt, true},         // action 8
+        {"Q3 hide full", TREE_RESULT_NOTHING, GAME_Q4, true, rebuilt, true},     // action 9
+        {"At least", TREE_RESULT_NOTHING, GAME_Q4, true, rebuilt, true},         // action 11
+        {"Strange action", TREE_RESULT_NOTHING, GAME_Q4, true, rebuilt, true},
+        {"No game", TREE_RESULT_NOTHING, GAME_Q4, false, kept, false},           // action 1 without a game
     };
-    WriteWholeFile(UserTreePath(), TreeDocument("1", ClickTree()));
+    WriteWholeFile(UserTreePath(), XmlTree("1", ClickTree()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
-        g_currentGame = GAME_ET;
-        Add(GAME_ET, ShownRecord(GAME_ET), 1);
-        SetVisible(GAME_ET, {999});
+        g_currentGame = GAME_Q4;
+        AppSettings.Ping = 0;
+        AppSettings.NumMinPlayersActive = 0;
+        AppSettings.NumMaxPlayersActive = 0;
+        SERVER_INFO fast = ShownRecord(GAME_Q4);
+        fast.dwPing = 20; // inside every response-time limit of the tree
+        Add(GAME_Q4, fast, 1);
+        SetVisible(GAME_Q4, {999});
         m_ui.itemCount = -1;
         const int clears = m_view.selectionClears;
 
         EXPECT_EQ(Click(c.item), c.result);
         EXPECT_EQ(g_currentGame.load(), c.currentAfter);
         EXPECT_EQ(m_view.selectionClears - clears, c.commonEnding ? 1 : 0);
+        EXPECT_EQ(Indexes(Visible(GAME_Q4)), c.quake4List);
         if (c.commonEnding) {
-            // SelectGame(current) emptied the list, the rebuild filled it again.
-            EXPECT_EQ(m_ui.itemCount, 1);
-            EXPECT_EQ(Indexes(Visible(GAME_ET)), std::vector<int32_t>{0});
+            EXPECT_EQ(m_ui.itemCount, 1) << "the ending asks for a rebuild";
         }
-        if (c.currentAfter != GAME_ET)
-            EXPECT_TRUE(Visible(GAME_ET).empty()) << "the previous game's list is emptied";
+        EXPECT_EQ(m_view.At(GameTable[c.currentAfter].TreeItem).highlighted, c.nodeHighlighted);
         ClearAllServerLists();
     }
 }
 
 TEST_F(FilterTreeTest, NoSelectionDoesNothing)
 {
-    WriteWholeFile(UserTreePath(), TreeDocument("1", ClickTree()));
+    WriteWholeFile(UserTreePath(), XmlTree("1", ClickTree()));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     m_view.selected = nullptr;
     EXPECT_EQ(m_tree.TreeView_GetSelection2(), TREE_RESULT_NOTHING);
@@ -506,7 +509,7 @@ TEST_F(FilterTreeTest, NoSelectionDoesNothing)
 
 TEST_F(FilterTreeTest, GameNodeClickHighlightsOnlyThatGame)
 {
-    WriteWholeFile(UserTreePath(), TreeDocument("1", ClickTree()));
+    WriteWholeFile(UserTreePath(), XmlTree("1", ClickTree()));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     EXPECT_EQ(Click("Q4"), GAME_Q4);
     EXPECT_EQ(Click("Q3"), GAME_Q3);
@@ -518,7 +521,7 @@ TEST_F(FilterTreeTest, GameNodeClickHighlightsOnlyThatGame)
 
 TEST_F(FilterTreeTest, TickActionTogglesStateAndImage)
 {
-    WriteWholeFile(UserTreePath(), TreeDocument("1", ClickTree()));
+    WriteWholeFile(UserTreePath(), XmlTree("1", ClickTree()));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     const int box = IndexOf("Tick box");
     const APP_SETTINGS settings = AppSettings;
@@ -532,7 +535,7 @@ TEST_F(FilterTreeTest, TickActionTogglesStateAndImage)
 
 TEST_F(FilterTreeTest, ResponseTimeItemsTickOneAtATime)
 {
-    WriteWholeFile(UserTreePath(), TreeDocument("1", ClickTree()));
+    WriteWholeFile(UserTreePath(), XmlTree("1", ClickTree()));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     const int first = IndexOf("Below 50");
     const int second = IndexOf("Below 100");
@@ -557,7 +560,7 @@ TEST_F(FilterTreeTest, ResponseTimeItemsTickOneAtATime)
 
 TEST_F(FilterTreeTest, FilterClicksChangeTheirValues)
 {
-    WriteWholeFile(UserTreePath(), TreeDocument("1", ClickTree()));
+    WriteWholeFile(UserTreePath(), XmlTree("1", ClickTree()));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
 
     Click("Q3 hide full");
@@ -582,7 +585,7 @@ TEST_F(FilterTreeTest, FilterClicksChangeTheirValues)
 
 TEST_F(FilterTreeTest, EditedLabelShowsUntilReloadAndIsNotSaved)
 {
-    WriteWholeFile(UserTreePath(), TreeDocument("1", ClickTree()));
+    WriteWholeFile(UserTreePath(), XmlTree("1", ClickTree()));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     const int item = IndexOf("Editable");
     Click("Editable");
@@ -599,11 +602,11 @@ TEST_F(FilterTreeTest, EditedLabelShowsUntilReloadAndIsNotSaved)
 TEST_F(FilterTreeTest, CollapseClearsExpandedUpToAShallowerItem)
 {
     // Levels: a2 b3 c4 d3 e2 f2, all expanded.
-    auto open = [](const char* n) { return Attrs(n, 0, 0, 0, 0, -25, 0, "", 1); };
+    auto open = [](const char* n) { return XmlAttrs(n, 0, 0, 0, 0, -25, 0, "", 1); };
     WriteWholeFile(UserTreePath(),
-                   TreeDocument("1", Item("A", open("a"), Item("B", open("b"), Item("C", open("c"))) +
-                                                              Item("B", open("d"))) +
-                                         Item("A", open("e")) + Item("A", open("f"))));
+                   XmlTree("1", XmlItem("A", open("a"), XmlItem("B", open("b"), XmlItem("C", open("c"))) +
+                                                              XmlItem("B", open("d"))) +
+                                         XmlItem("A", open("e")) + XmlItem("A", open("f"))));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     auto flags = [&] {
         std::string s;
@@ -628,15 +631,15 @@ protected:
     void LoadCountries(int deState = 0, int europeState = 0)
     {
         const std::string tree =
-            Item("Game", Attrs("Q3", 0, 0, 1024, 0, 2, 1)) +
-            Item("Countries", Attrs("Countries", 1001, 9, 0, 0, -25, 10, "root"),
-                 Item("Continent", Attrs("Europe", 0, 9, 0, europeState, -25, 10, "eu"),
-                      Item("Country", Attrs("Sweden", 0, 9, 0, 0, -25, 10, "se")) +
-                          Item("Country", Attrs("Germany", 0, 9, 0, deState, -25, 10, "de"))) +
-                     Item("Continent", Attrs("Asia", 0, 9, 0, 0, -25, 10, "as"),
-                          Item("Country", Attrs("Japan", 0, 9, 0, 0, -25, 10, "jp")))) +
-            Item("Country", Attrs("Afterwards", 0, 9, 0, 0, -25, 10, "usaxyz"));
-        WriteWholeFile(UserTreePath(), TreeDocument("1", tree));
+            XmlItem("Game", XmlAttrs("Q3", 0, 0, 1024, 0, 2, 1)) +
+            XmlItem("Countries", XmlAttrs("Countries", 1001, 9, 0, 0, -25, 10, "root"),
+                 XmlItem("Continent", XmlAttrs("Europe", 0, 9, 0, europeState, -25, 10, "eu"),
+                      XmlItem("Country", XmlAttrs("Sweden", 0, 9, 0, 0, -25, 10, "se")) +
+                          XmlItem("Country", XmlAttrs("Germany", 0, 9, 0, deState, -25, 10, "de"))) +
+                     XmlItem("Continent", XmlAttrs("Asia", 0, 9, 0, 0, -25, 10, "as"),
+                          XmlItem("Country", XmlAttrs("Japan", 0, 9, 0, 0, -25, 10, "jp")))) +
+            XmlItem("Country", XmlAttrs("Afterwards", 0, 9, 0, 0, -25, 10, "usaxyz"));
+        WriteWholeFile(UserTreePath(), XmlTree("1", tree));
         ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     }
     int ImageOf(const char* name) { return m_view.At(m_tree.Records()[IndexOf(name)].handle).image; }
@@ -697,7 +700,7 @@ TEST_F(CountryTreeTest, TickedGroupFromTheFileStaysTicked)
 TEST_F(CountryTreeTest, NoCountryRootMeansNoSelection)
 {
     WriteWholeFile(UserTreePath(),
-                   TreeDocument("1", Item("Country", Attrs("Loose", 0, 9, 0, 1, -25, 10, "se"))));
+                   XmlTree("1", XmlItem("Country", XmlAttrs("Loose", 0, 9, 0, 1, -25, 10, "se"))));
     SetCountrySelection({"de"});
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     EXPECT_TRUE(CountrySelection().empty());
@@ -708,9 +711,9 @@ TEST_F(CountryTreeTest, NoCountryRootMeansNoSelection)
 TEST_F(FilterTreeTest, SetAndGetFilterItemValue)
 {
     WriteWholeFile(UserTreePath(),
-                   TreeDocument("1", Item("P", Attrs("Min", 3, 9, 100, 0, -25, 8)) +
-                                         Item("P", Attrs("Min shown", 5, 9, 100, 0, -25, 11)) +
-                                         Item("P", Attrs("Max", 30, 9, 101, 0, -25, 11))));
+                   XmlTree("1", XmlItem("P", XmlAttrs("Min", 3, 9, 100, 0, -25, 8)) +
+                                         XmlItem("P", XmlAttrs("Min shown", 5, 9, 100, 0, -25, 11)) +
+                                         XmlItem("P", XmlAttrs("Max", 30, 9, 101, 0, -25, 11))));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     struct GetCase {
         int32_t type;
@@ -736,9 +739,9 @@ TEST_F(FilterTreeTest, LookupsReturnTheFirstMatch)
 {
     GameTable[GAME_Q4].Active = 0;
     WriteWholeFile(UserTreePath(),
-                   TreeDocument("1", Item("G", Attrs("hidden q4", 1001, 0, 0, 0, 3, 1)) +
-                                         Item("G", Attrs("q3", 7, 0, 0, 0, 2, 1)) +
-                                         Item("G", Attrs("q3 again", 1001, 0, 0, 0, 2, 5))));
+                   XmlTree("1", XmlItem("G", XmlAttrs("hidden q4", 1001, 0, 0, 0, 3, 1)) +
+                                         XmlItem("G", XmlAttrs("q3", 7, 0, 0, 0, 2, 1)) +
+                                         XmlItem("G", XmlAttrs("q3 again", 1001, 0, 0, 0, 2, 5))));
     ASSERT_EQ(m_tree.ReloadFilterTree(), 0);
     const auto& r = m_tree.Records();
     EXPECT_EQ(m_tree.FindGameItem(2), r[1].handle);
