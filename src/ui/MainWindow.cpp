@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "browse/FilterTree.h"
 #include "browse/PlayerList.h"
 #include "browse/ServerFilter.h"
 #include "browse/ServerSearch.h"
@@ -24,6 +25,7 @@
 #include "ui/AddServerDialog.h"
 #include "ui/ClientArea.h"
 #include "ui/ControlIds.h"
+#include "ui/FilterTreeAdapter.h"
 #include "ui/GuiUiPort.h"
 #include "ui/IconList.h"
 #include "ui/ServerListDelegate.h"
@@ -114,6 +116,9 @@ MainWindow::MainWindow(bool trayStart)
 
 MainWindow::~MainWindow()
 {
+    TheFilterTree().AttachView(nullptr); // its items go with the widget
+    for (GAME_INFO& game : GameTable)
+        game.TreeItem = nullptr;
     Q3_SetReceivers(nullptr, nullptr, nullptr);
     Q4_SetReceivers(nullptr, nullptr, nullptr);
     AttachUiPort(nullptr);
@@ -191,13 +196,20 @@ void MainWindow::CreateLists()
     m_filterTree = new QTreeWidget(m_client);
     m_filterTree->setObjectName("filterTree");
     m_filterTree->setHeaderHidden(true);
-    for (int game = 0; game < MAX_GAMES; ++game) {
-        auto* node = new QTreeWidgetItem(m_filterTree, {QString::fromLatin1(GameTable[game].GameName)});
-        node->setData(0, Qt::UserRole, game);
-        node->setIcon(0, IconListImage(GameIconIndex(game)));
-    }
-    connect(m_filterTree, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { OnGameNodeClicked(item); });
+    m_filterTree->setEditTriggers(QAbstractItemView::NoEditTriggers); // the model opens the editor
+    m_treeAdapter = std::make_unique<FilterTreeAdapter>(m_filterTree);
+    TheFilterTree().AttachView(m_treeAdapter.get());
+    connect(m_filterTree, &QTreeWidget::itemClicked, this, [this] { OnFilterTreeClicked(); });
+    connect(m_filterTree, &QTreeWidget::itemExpanded, this,
+            [](QTreeWidgetItem* item) { TheFilterTree().OnItemExpanded(item, true); });
+    connect(m_filterTree, &QTreeWidget::itemCollapsed, this,
+            [](QTreeWidgetItem* item) { TheFilterTree().OnItemExpanded(item, false); });
+    connect(m_filterTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!m_treeAdapter->Editing())
+            return;
+        m_treeAdapter->EditingEnded();
+        TheFilterTree().EndLabelEdit(item->text(0).toStdString());
+    });
 
     m_playerList = NewList(m_client, {"#", "Team", "Name", "Rate/XP", "Ping"}, {30, 60, 150, 55, 45});
     m_playerList->setObjectName("playerList");
@@ -352,6 +364,7 @@ void MainWindow::InitMainDialog()
     SetTransparency(AppSettings.Transparancy);
     LoadAllServerLists();
     SetCountrySelection({});
+    ReloadFilterTree(); // also rebuilds the country selection from its ticks
     const int current = g_currentGame;
     SelectGame(current >= 0 && current < MAX_GAMES && GameTable[current].Active ? current
                                                                                  : AskForActiveGame());
@@ -386,19 +399,30 @@ void MainWindow::SelectGame(int game)
     }
     g_currentGame = static_cast<GameIndex>(game);
     AppSettings.LastGameView = game;
-    if (QTreeWidgetItem* node = m_filterTree->topLevelItem(game))
-        m_filterTree->setCurrentItem(node);
+    TheFilterTree().SelectGame(game); // highlights its node
 }
 
-void MainWindow::OnGameNodeClicked(QTreeWidgetItem* item)
+void MainWindow::OnFilterTreeClicked()
 {
-    const int game = item->data(0, Qt::UserRole).toInt();
-    SelectGame(game);
-    GameTable[game].ViewFlags = VIEW_ALL;
-    if (ServerRecordCount(game) == 0)
-        StartGetServerList(REFRESH_FULL);
-    else
+    const int result = TreeView_GetSelection2();
+    if (result >= 0 && result < MAX_GAMES) {
+        GameTable[result].ViewFlags = VIEW_ALL;
+        if (ServerRecordCount(result) == 0)
+            StartGetServerList(REFRESH_FULL);
+        else
+            InitilizeRedrawServerListThread();
+        return;
+    }
+    static const std::map<int, int32_t> kViewModes = {
+        {TREE_RESULT_FAVOURITES_OPEN, VIEW_FAVOURITES_OPEN},
+        {TREE_RESULT_FAVOURITES_PRIVATE, VIEW_FAVOURITES_PRIVATE},
+        {TREE_RESULT_JOINED, VIEW_JOINED},
+    };
+    if (auto mode = kViewModes.find(result); mode != kViewModes.end()) {
+        SetViewMode(mode->second);
         InitilizeRedrawServerListThread();
+    }
+    // Filter clicks were applied and the list rebuilt by the tree itself.
 }
 
 void MainWindow::SyncViewMenu()
@@ -696,12 +720,10 @@ void MainWindow::ClearServerViews()
 
 void MainWindow::SetGameNodeText(int game, const QString& text)
 {
-    if (QTreeWidgetItem* node = m_filterTree->topLevelItem(game)) {
-        node->setText(0, text);
-        QFont bold = node->font(0);
-        bold.setBold(true);
-        node->setFont(0, bold);
-    }
+    if (game < 0 || game >= MAX_GAMES || !GameTable[game].TreeItem)
+        return;
+    m_treeAdapter->SetItemText(GameTable[game].TreeItem, text.toStdString());
+    m_treeAdapter->SetItemBold(GameTable[game].TreeItem, true);
 }
 
 void MainWindow::EnableCommand(int command, bool enabled)

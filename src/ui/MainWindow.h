@@ -9,6 +9,7 @@
 #include <memory>
 
 class ClientArea;
+class FilterTreeAdapter;
 class GuiUiPort;
 class QAction;
 class QComboBox;
@@ -59,6 +60,7 @@ public:
     ClientArea* Client() const { return m_client; }
     QAction* Command(int command) const;
     QTableView* ServerList() const { return m_serverList; }
+    QTreeWidget* FilterTree() const { return m_filterTree; }
     QTreeWidget* PlayerList() const { return m_playerList; }
     QTreeWidget* RuleList() const { return m_ruleList; }
     QComboBox* SearchField() const { return m_searchField; }
@@ -85,7 +87,7 @@ private:
     void ExitApplication();
     void OpenFromTray();
     void OnSearchTextChanged(const QString& text);
-    void OnGameNodeClicked(QTreeWidgetItem* item);
+    void OnFilterTreeClicked();
     void ShowAbout();
     void SelectServerRow(const QModelIndex& index);
     void OpenAddServerDialog();
@@ -107,6 +109,7 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     std::map<int, QAction*> m_commands;
     std::unique_ptr<GuiUiPort> m_uiPort;
+    std::unique_ptr<FilterTreeAdapter> m_treeAdapter;
 
     bool m_hiddenToTray = false;
     bool m_exiting = false;

@@ -5,6 +5,7 @@
 #include "support/Sandbox.h"
 
 #include "TestPaths.h"
+#include "browse/FilterTree.h"
 #include "browse/MainLayout.h"
 #include "browse/VisibleList.h"
 #include "core/GameTable.h"
@@ -335,4 +336,50 @@ TEST_F(MainWindowTest, PastingIntoTheSearchFieldSearchesAtOnce)
     EXPECT_EQ(window.SearchField()->currentText(), "127.0.0.11");
     EXPECT_TRUE(window.Command(IDC_FIND)->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.ServerList()->model()->rowCount() == 1; }, 2000));
+}
+
+TEST_F(MainWindowTest, ShippedFilterTreeDrivesViewsAndFilters)
+{
+    std::filesystem::copy_file(VLTR_TEST_FIXTURES_DIR "/../../assets/treeviewcfg.new",
+                               m_sandbox.ExeDir() + "/treeviewcfg.xml");
+    AddServer(GAME_Q3, "127.0.0.1", 27960, true);
+    MainWindow& window = Open();
+    auto* q3Node = static_cast<QTreeWidgetItem*>(GameTable[GAME_Q3].TreeItem);
+    ASSERT_NE(q3Node, nullptr);
+    EXPECT_EQ(GameTable[GAME_ET].TreeItem, nullptr); // inactive games are not shown
+
+    auto click = [&](QTreeWidgetItem* item) {
+        QTreeWidget* tree = window.FilterTree();
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualItemRect(item).center());
+    };
+    auto itemOf = [](int32_t action, int32_t type) -> QTreeWidgetItem* {
+        for (const TREE_ITEM_RECORD& record : TheFilterTree().Records()) {
+            if (record.action == action && record.type == type && record.game == GAME_Q3)
+                return static_cast<QTreeWidgetItem*>(record.handle);
+        }
+        return nullptr;
+    };
+
+    // A view item sets the game's view mode; the game node sets it back.
+    QTreeWidgetItem* favourites = nullptr;
+    for (const TREE_ITEM_RECORD& record : TheFilterTree().Records()) {
+        if (record.action == TREE_ACTION_VIEW_FAVOURITES_OPEN && record.game == GAME_Q3)
+            favourites = static_cast<QTreeWidgetItem*>(record.handle);
+    }
+    ASSERT_NE(favourites, nullptr);
+    click(favourites);
+    EXPECT_EQ(GameTable[GAME_Q3].ViewFlags, 1);
+    click(q3Node);
+    EXPECT_EQ(GameTable[GAME_Q3].ViewFlags, 0);
+    EXPECT_FALSE(bRefreshRunning.load()); // the game has servers: no refresh
+
+    // "Hide empty" (type 8) switches the game's filter on and off.
+    QTreeWidgetItem* hideEmpty = itemOf(TREE_ACTION_GAME_FILTER, 8);
+    ASSERT_NE(hideEmpty, nullptr);
+    click(hideEmpty);
+    EXPECT_EQ(GameTable[GAME_Q3].FilterHideEmpty, 1);
+    click(hideEmpty);
+    EXPECT_EQ(GameTable[GAME_Q3].FilterHideEmpty, 0);
 }
