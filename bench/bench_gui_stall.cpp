@@ -3,6 +3,7 @@
 // a 5 ms timer on the GUI thread records the longest gap between its ticks.
 // Usage: bench_gui_stall [servers=19000] [threads=256]
 #include "browse/VisibleList.h"
+#include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/Paths.h"
 #include "core/Text.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     }
 
     InitFolders();
+    SetLogFolder(g_szUserDataFolder); // the log goes with the throw-away folder
     SetDefaultSettings();
     InitGameTable();
     AppSettings.MinimizeEnable = 0;

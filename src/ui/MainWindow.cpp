@@ -693,6 +693,7 @@ void MainWindow::CountProgressStep()
 
 void MainWindow::ApplyPendingUpdates()
 {
+
     if (m_rowsChanged.exchange(false)) {
         const int game = g_currentGame;
         if (game >= 0 && game < MAX_GAMES) {
@@ -706,9 +707,11 @@ void MainWindow::ApplyPendingUpdates()
                 m_serverModel->SetRowCount(static_cast<int>(rows));
         }
         m_serverModel->RefreshRows();
+        m_serverList->viewport()->update();
     }
-    if (const int steps = m_progressSteps.exchange(0))
+    if (const int steps = m_progressSteps.exchange(0)) {
         m_progress->setValue(m_progress->value() + steps);
+    }
 }
 
 void MainWindow::ClearServerViews()

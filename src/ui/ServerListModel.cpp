@@ -108,7 +108,6 @@ void ServerListModel::SetRowCount(int count)
 
 void ServerListModel::RefreshRows()
 {
+    // Views read cells afresh when they repaint; only the row copy is stale.
     m_cachedRow = -1;
-    if (m_rows > 0)
-        emit dataChanged(index(0, 0), index(m_rows - 1, kColumns - 1));
 }

@@ -31,7 +31,7 @@ public:
 
     // The view's row count (the visible list's length after a rebuild).
     void SetRowCount(int count);
-    // Repaints every row: records changed under the rows.
+    // Records changed under the rows: forget the row copy (the view repaints).
     void RefreshRows();
 
 private:
