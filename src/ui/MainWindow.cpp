@@ -51,6 +51,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -116,6 +117,10 @@ MainWindow::MainWindow(bool trayStart)
 
 MainWindow::~MainWindow()
 {
+    // A list rebuild or a refresh still running reports through our port;
+    // let it end before the port goes (the shutdown waits the same way).
+    while (g_redrawRunning.load() || bRefreshRunning.load())
+        QThread::msleep(10);
     TheFilterTree().AttachView(nullptr); // its items go with the widget
     for (GAME_INFO& game : GameTable)
         game.TreeItem = nullptr;

@@ -53,9 +53,8 @@ protected:
     }
     void TearDown() override
     {
+        bRefreshRunning.store(false); // a test may have faked a running refresh
         m_window.reset();
-        while (g_redrawRunning.load())
-            QTest::qWait(20);
         ClearAllServerLists();
         std::memcpy(GameTable, m_savedGames, sizeof(GameTable));
         bRefreshRunning.store(false);
