@@ -241,9 +241,11 @@ TEST_F(RefreshedWindowTest, RefreshFillsTheServerList)
 {
     ASSERT_NO_FATAL_FAILURE(Refresh(40));
     MainWindow& window = *m_window;
-    EXPECT_EQ(window.StatusField()->text().toStdString(),
-              "Receiving " + std::string(GameTable[GAME_Q3].GameName) + " servers... DONE!");
-    EXPECT_TRUE(window.Command(IDM_REFRESH_FILTERED)->isEnabled());
+    // The window applies what the refresh reported in the order it was reported.
+    const QString done = QString("Receiving %1 servers... DONE!").arg(GameTable[GAME_Q3].GameName);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.StatusField()->text() == done; }, 5000))
+        << window.StatusField()->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.Command(IDM_REFRESH_FILTERED)->isEnabled(); }, 5000));
     const QString address = window.ServerList()->model()->index(0, 10).data().toString();
     EXPECT_TRUE(address.startsWith("127.0.0.1:")) << address.toStdString();
     // Every row shows what its server reported.
