@@ -47,7 +47,9 @@ void GuiUiPort::SetGameNodeText(int game, const std::string& text)
 
 void GuiUiPort::SetScanText(const std::string& text)
 {
-    OnGuiThread([text](MainWindow& w) { w.ShowScanText(QString::fromStdString(text)); });
+    // Every worker reports every server; the window shows the latest every 50 ms.
+    if (MainWindow* window = m_window.data())
+        window->SetPendingScanText(QString::fromStdString(text));
 }
 
 void GuiUiPort::EnableToolbarButton(int command, bool enabled)

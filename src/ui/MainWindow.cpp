@@ -184,6 +184,8 @@ void MainWindow::CreateLists()
     m_serverList->setModel(m_serverModel);
     m_serverList->setItemDelegate(new ServerListDelegate(m_serverList));
     m_serverList->horizontalHeader()->setSortIndicatorShown(true);
+    // Fitting a column to its contents reads this many rows, not tens of thousands.
+    m_serverList->horizontalHeader()->setResizeContentsPrecision(200);
     m_serverList->horizontalHeader()->setSectionsClickable(true);
     connect(m_serverList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [](int column) { ClickServerListHeader(column); });
@@ -675,15 +677,22 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::ShowStatus(int icon, const QString& text)
 {
+    {
+        // A scan line still waiting is older than this status.
+        std::lock_guard<std::mutex> lock(m_scanTextMutex);
+        m_scanTextPending = false;
+    }
     m_statusField->setText(text);
     const QStyle::StandardPixmap pixmap =
         icon == 6 ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation;
     m_statusIcon->setPixmap(style()->standardIcon(pixmap).pixmap(16, 16));
 }
 
-void MainWindow::ShowScanText(const QString& text)
+void MainWindow::SetPendingScanText(const QString& text)
 {
-    m_statusField->setText(text);
+    std::lock_guard<std::mutex> lock(m_scanTextMutex);
+    m_pendingScanText = text;
+    m_scanTextPending = true;
 }
 
 void MainWindow::MarkRowsChanged()
@@ -698,6 +707,13 @@ void MainWindow::CountProgressStep()
 
 void MainWindow::ApplyPendingUpdates()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_scanTextMutex);
+        if (m_scanTextPending) {
+            m_statusField->setText(m_pendingScanText);
+            m_scanTextPending = false;
+        }
+    }
 
     if (m_rowsChanged.exchange(false)) {
         const int game = g_currentGame;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <memory>
 
 class ClientArea;
@@ -32,8 +33,8 @@ public:
 
     // Targets of the engine's UiPort (GUI thread unless said otherwise).
     void ShowStatus(int icon, const QString& text);
-    void ShowScanText(const QString& text);
     void MarkRowsChanged();    // any thread
+    void SetPendingScanText(const QString& text); // any thread; shown by the next update
     void CountProgressStep();  // any thread
     void ClearServerViews();
     void SetGameNodeText(int game, const QString& text);
@@ -116,5 +117,8 @@ private:
     int m_trayAttempts = 1;
     std::atomic<bool> m_rowsChanged{false};
     std::atomic<int> m_progressSteps{0};
+    std::mutex m_scanTextMutex;
+    QString m_pendingScanText;
+    bool m_scanTextPending = false;
     int m_progressBase = 0;
 };

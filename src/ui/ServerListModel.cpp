@@ -42,7 +42,9 @@ QVariant ServerListModel::data(const QModelIndex& index, int role) const
     const SERVER_INFO* record = RecordOfRow(index.row());
     if (!record)
         return {};
-    const SERVER_CELL cell = ServerCell(*record, index.row(), index.column(), m_cachedGame);
+    if (index.column() < 0 || index.column() >= kColumns)
+        return {};
+    const SERVER_CELL& cell = CellOf(*record, index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
         // The players cell draws its own text over the bar.
@@ -95,7 +97,18 @@ const SERVER_INFO* ServerListModel::RecordOfRow(int row) const
         return nullptr;
     m_cachedRow = row;
     m_cachedGame = game;
+    m_cellMade.fill(false);
     return &m_cachedRecord;
+}
+
+const SERVER_CELL& ServerListModel::CellOf(const SERVER_INFO& record, int row, int column) const
+{
+    const size_t slot = static_cast<size_t>(column);
+    if (!m_cellMade[slot]) {
+        m_cachedCells[slot] = ServerCell(record, row, column, m_cachedGame);
+        m_cellMade[slot] = true;
+    }
+    return m_cachedCells[slot];
 }
 
 void ServerListModel::SetRowCount(int count)

@@ -5,7 +5,10 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 
+#include "browse/ServerCells.h"
 #include "protocol/ServerInfo.h"
+
+#include <array>
 
 #include <functional>
 
@@ -38,10 +41,14 @@ private:
     // The record shown in `row` of the current game's visible list; null
     // when the row is outside it.
     const SERVER_INFO* RecordOfRow(int row) const;
+    // The cell of the cached row, made once per column.
+    const SERVER_CELL& CellOf(const SERVER_INFO& record, int row, int column) const;
 
     int m_rows = 0;
     mutable int m_cachedRow = -1;
     mutable int m_cachedGame = -1;
     mutable SERVER_INFO m_cachedRecord{};
+    mutable std::array<SERVER_CELL, 11> m_cachedCells;
+    mutable std::array<bool, 11> m_cellMade{};
     std::function<QIcon(int)> m_icons;
 };
