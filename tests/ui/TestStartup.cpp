@@ -124,3 +124,30 @@ TEST_F(StartupTest, TrayStartRunsWithTheWindowBuiltButHidden)
     ::kill(pid, SIGTERM);
     WaitExit(pid, 5s);
 }
+
+TEST_F(StartupTest, SecondCopyBuildsNoWindow)
+{
+    const pid_t first = Start({"/tasktray"});
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (Log().find("InitInstance...") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_NE(Log().find("InitInstance..."), std::string::npos);
+
+    // The second copy restarts the log, then stops at its "Alert" box
+    // (which nobody answers here) without building a window.
+    const pid_t second = Start({});
+    std::string log;
+    for (int i = 0; i < 100 && log.find("Settings") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(50ms);
+        log = Log(); // restarted by the second copy: only its lines
+    }
+    std::this_thread::sleep_for(1s); // time enough to build a window, were it going to
+    log = Log();
+    EXPECT_NE(log.find("Settings"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Called OnCreate..."), std::string::npos) << log;
+    EXPECT_EQ(WaitExit(second, 100ms), -1); // waiting at its box
+    ::kill(second, SIGTERM);
+    ::kill(first, SIGTERM);
+    WaitExit(second, 5s);
+    WaitExit(first, 5s);
+}
