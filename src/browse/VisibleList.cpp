@@ -69,6 +69,12 @@ void RebuildVisibleList(GAME_INFO& game)
     g_redrawRunning.store(false);
 }
 
+void WaitForRebuildToEnd()
+{
+    while (g_redrawRunning.load())
+        std::this_thread::sleep_for(kRedrawPoll);
+}
+
 void RebuildVisibleListExclusive(GAME_INFO& game)
 {
     bool expected = false;

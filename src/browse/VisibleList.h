@@ -20,6 +20,10 @@ void InitilizeRedrawServerListThread();
 // flag. Its caller must have set the flag.
 void RebuildVisibleList(GAME_INFO& game);
 
+// Returns once no rebuild runs (polled every 300 ms); for threads about to
+// empty, reload or save the collections.
+void WaitForRebuildToEnd();
+
 // Rebuilds on the calling thread without overlapping a rebuild thread: waits
 // for the redraw flag to clear, then holds it for the rebuild.
 void RebuildVisibleListExclusive(GAME_INFO& game);

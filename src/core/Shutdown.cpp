@@ -9,15 +9,8 @@
 #include "storage/ServerListFile.h"
 #include "storage/Settings.h"
 
-#include <chrono>
 #include <system_error>
 #include <thread>
-
-namespace {
-
-constexpr auto kRedrawPoll = std::chrono::milliseconds(300);
-
-} // namespace
 
 int ShutdownWorker(const std::function<void()>& destroyWindow)
 {
@@ -25,8 +18,7 @@ int ShutdownWorker(const std::function<void()>& destroyWindow)
         return 0;
     if (bRefreshRunning.load())
         CloseEvent().Wait();
-    while (g_redrawRunning.load())
-        std::this_thread::sleep_for(kRedrawPoll);
+    WaitForRebuildToEnd();
 
     SaveAllServerLists();
     ClearAllServerLists();

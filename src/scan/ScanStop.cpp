@@ -8,13 +8,10 @@
 #include "scan/RefreshFlags.h"
 #include "scan/ThreadNames.h"
 
-#include <chrono>
 #include <system_error>
 #include <thread>
 
 namespace {
-
-constexpr auto kRedrawPoll = std::chrono::milliseconds(300);
 
 void EnableRefreshButtons(bool enabled)
 {
@@ -38,8 +35,7 @@ void StopScanningThread()
     SetStatus(8, "Stopping scanner!");
     if (bRefreshRunning.load())
         CloseEvent().Wait();
-    while (g_redrawRunning.load())
-        std::this_thread::sleep_for(kRedrawPoll);
+    WaitForRebuildToEnd();
 
     bCancelRefresh.store(false);
     bStopScan.store(false);

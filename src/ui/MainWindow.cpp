@@ -396,17 +396,8 @@ int MainWindow::AskForActiveGame()
 
 void MainWindow::SelectGame(int game)
 {
-    if (game < 0 || game >= MAX_GAMES)
-        return;
-    const int previous = g_currentGame;
-    if (previous != game && previous >= 0 && previous < MAX_GAMES) {
-        SERVER_COLLECTION& old = GameServers(previous);
-        std::lock_guard<std::mutex> lock(old.lock);
-        old.vVisible.clear();
-    }
-    g_currentGame = static_cast<GameIndex>(game);
-    AppSettings.LastGameView = game;
-    TheFilterTree().SelectGame(game); // highlights its node
+    // Makes it current, empties the previous game's list and highlights its node.
+    TheFilterTree().SelectGame(game);
 }
 
 void MainWindow::OnFilterTreeClicked()
@@ -439,11 +430,17 @@ void MainWindow::SyncViewMenu()
     views.mapPreview = AppSettings.MapPreviewShow != 0;
     views.serverRules = AppSettings.ServerRulesShow != 0;
     views.playerList = AppSettings.PlayerListShow != 0;
+    ShowViewChecks();
+    m_client->LayoutMainWindow();
+}
+
+void MainWindow::ShowViewChecks()
+{
+    const ViewSwitches& views = m_client->Views();
     Command(IDM_VIEW_BUDDYLIST)->setChecked(views.buddyList);
     Command(IDM_VIEW_MAP_PREVIEW)->setChecked(views.mapPreview);
     Command(IDM_VIEW_SERVER_RULES)->setChecked(views.serverRules);
     Command(IDM_VIEW_PLAYERLIST)->setChecked(views.playerList);
-    m_client->LayoutMainWindow();
 }
 
 void MainWindow::ToggleView(int command)
@@ -460,10 +457,7 @@ void MainWindow::ToggleView(int command)
     AppSettings.MapPreviewShow = views.mapPreview;
     AppSettings.ServerRulesShow = views.serverRules;
     AppSettings.PlayerListShow = views.playerList;
-    Command(IDM_VIEW_BUDDYLIST)->setChecked(views.buddyList);
-    Command(IDM_VIEW_MAP_PREVIEW)->setChecked(views.mapPreview);
-    Command(IDM_VIEW_SERVER_RULES)->setChecked(views.serverRules);
-    Command(IDM_VIEW_PLAYERLIST)->setChecked(views.playerList);
+    ShowViewChecks();
     m_client->LayoutMainWindow();
 }
 

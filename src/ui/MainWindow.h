@@ -84,6 +84,7 @@ private:
     QAction* AddCommand(int command, const QString& text, const QIcon& icon = QIcon());
     void ToggleView(int command);
     void SyncViewMenu();
+    void ShowViewChecks();
     void HideToTray();
     void ExitApplication();
     void OpenFromTray();
