@@ -29,7 +29,9 @@
 #include "ui/GuiUiPort.h"
 #include "ui/IconList.h"
 #include "ui/ServerListDelegate.h"
+#include "ui/OptionsDialog.h"
 #include "ui/ServerListModel.h"
+#include "ui/Transparency.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,8 +64,6 @@ namespace {
 
 // Row redraws and progress steps from scan workers are applied this often.
 constexpr int kCoalesceMs = 50;
-// The lowest opacity the window is ever given, in percent.
-constexpr int kMinimumOpacity = 30;
 // Where the About box's link leads.
 const char* const kHomePage = "https://valtorin.example.org/";
 
@@ -463,11 +463,8 @@ void MainWindow::ToggleView(int command)
 
 void MainWindow::SetTransparency(int percent)
 {
-    if (percent < kMinimumOpacity) {
-        percent = kMinimumOpacity;
+    if (ApplyTransparency(this, percent) != percent)
         AppSettings.Transparancy = kMinimumOpacity;
-    }
-    setWindowOpacity((percent * 255 / 100) / 255.0);
 }
 
 void MainWindow::OnCommand(int command)
@@ -512,6 +509,9 @@ void MainWindow::OnCommand(int command)
     case IDM_DELETE_ALL_SERVERS:
         DeleteAllServers();
         break;
+    case IDM_SETTINGS:
+        OpenOptionsDialog();
+        break;
     case IDM_DOCUMENTATION:
         QDesktopServices::openUrl(QUrl(QString(kHomePage) + "page.php?3"));
         break;
@@ -520,6 +520,24 @@ void MainWindow::OnCommand(int command)
         // updates, ...) are accepted and do nothing yet.
         break;
     }
+}
+
+void MainWindow::OpenOptionsDialog()
+{
+    OptionsDialog dialog(this);
+    dialog.exec();
+    // Whatever the button: games may have been switched on or off.
+    m_client->LayoutMainWindow();
+    ReloadFilterTree();
+    SetTransparency(AppSettings.Transparancy);
+    const int current = g_currentGame;
+    if (current >= 0 && current < MAX_GAMES && GameTable[current].Active) {
+        SelectGame(current); // the reloaded tree highlights it again
+        return;
+    }
+    m_serverModel->SetRowCount(0);
+    m_playerList->clear();
+    SelectGame(AskForActiveGame());
 }
 
 void MainWindow::OnSearchTextChanged(const QString& text)

@@ -93,6 +93,7 @@ private:
     void ShowAbout();
     void SelectServerRow(const QModelIndex& index);
     void OpenAddServerDialog();
+    void OpenOptionsDialog();
     void AddFavoriteFromSearch();
     void ApplyPendingUpdates();
 

@@ -1,0 +1,243 @@
+// The options dialog: pages switched by the tree keep their edits, OK applies
+// and saves, Cancel drops, "Set default" acts at once, and the main window
+// follows the dialog (first start included).
+#include "support/Recorders.h"
+#include "support/Sandbox.h"
+
+#include "TestPaths.h"
+
+#include "browse/FilterTree.h"
+#include "core/GameTable.h"
+#include "core/Text.h"
+#include "platform/Folders.h"
+#include "protocol/Records.h"
+#include "storage/Settings.h"
+#include "ui/ControlIds.h"
+#include "ui/MainWindow.h"
+#include "ui/OptionsDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class OptionsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::memcpy(m_savedGames, GameTable, sizeof(GameTable));
+        CreateFolderWithParents(m_sandbox.UserDir());
+        SetDefaultSettings();
+        ClearAllServerLists();
+        AppSettings.MinimizeEnable = 0;
+        GameTable[GAME_Q3].Active = 1;
+        g_currentGame = GAME_Q3;
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        ClearAllServerLists();
+        std::memcpy(GameTable, m_savedGames, sizeof(GameTable));
+    }
+
+    // Selects the page tree's item with `label`, as a click would.
+    static void Select(OptionsDialog& dialog, const QString& label)
+    {
+        const auto items = dialog.PageTree()->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1) << label.toStdString();
+        dialog.PageTree()->setCurrentItem(items.front());
+    }
+
+    template <typename Widget>
+    static Widget* Control(OptionsDialog& dialog, int number)
+    {
+        auto* widget = dialog.ShownPage()->findChild<Widget*>(QString::number(number));
+        EXPECT_NE(widget, nullptr) << number;
+        return widget;
+    }
+
+    static void Click(OptionsDialog& dialog, const char* button)
+    {
+        dialog.findChild<QPushButton*>(button)->click();
+    }
+
+    Sandbox m_sandbox;
+    ScriptedMessageBoxes m_boxes;
+    std::unique_ptr<MainWindow> m_window;
+
+private:
+    GAME_INFO m_savedGames[MAX_GAMES];
+};
+
+// Runs `step` on the modal dialog once it is open.
+void WhenOptionsOpen(std::function<void(OptionsDialog&)> step)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [step, poll] {
+        if (auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget())) {
+            step(*dialog);
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+} // namespace
+
+TEST_F(OptionsDialogTest, PageTreeListsThePagesAndTheGamesUnderGames)
+{
+    OptionsDialog dialog(nullptr);
+    QTreeWidget* tree = dialog.PageTree();
+    ASSERT_EQ(tree->topLevelItemCount(), 6);
+    QStringList labels;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        labels << tree->topLevelItem(i)->text(0);
+    EXPECT_EQ(labels, QStringList({"General", "Minimizer", "TeamSpeak & Vent", "Transparancy", "Network", "Games"}));
+    QTreeWidgetItem* games = tree->topLevelItem(5);
+    ASSERT_EQ(games->childCount(), MAX_GAMES);
+    EXPECT_EQ(games->child(3)->text(0), "Quake 4");
+    EXPECT_EQ(games->child(3)->data(0, Qt::UserRole).toInt(), 9);
+    EXPECT_TRUE(games->isExpanded());
+    EXPECT_EQ(tree->currentItem(), nullptr);
+    // With nothing selected the first page shows.
+    EXPECT_EQ(dialog.ShownPage()->Item(), OPTIONS_GENERAL);
+    EXPECT_NE(dialog.ShownPage()->findChild<QCheckBox*>("1008"), nullptr);
+}
+
+TEST_F(OptionsDialogTest, EditsSurvivePageChangesAndOkAppliesAndSavesThem)
+{
+    OptionsDialog dialog(nullptr);
+    Control<QCheckBox>(dialog, 1008)->setChecked(true); // Auto Start
+
+    Select(dialog, "Network");
+    Control<QLineEdit>(dialog, 1020)->setText("1500");
+    Control<QSlider>(dialog, 1061)->setValue(77);
+    EXPECT_EQ(Control<QLabel>(dialog, 32897)->text(), "77");
+
+    Select(dialog, "Games"); // a folder: the Network page stays
+    EXPECT_EQ(dialog.ShownPage()->Item(), OPTIONS_NETWORK);
+
+    Select(dialog, "Quake 4");
+    EXPECT_EQ(Control<QGroupBox>(dialog, 1050)->title(),
+              QString("Executable path for %1").arg(GameTable[GAME_Q4].GameName));
+    Control<QCheckBox>(dialog, 1053)->setChecked(true);
+    Control<QLineEdit>(dialog, 1014)->setText("/opt/quake4/quake4.x86");
+    Control<QLineEdit>(dialog, 1007)->setText("27650x"); // letters end the number
+    Control<QLineEdit>(dialog, 1013)->setText("");
+
+    Select(dialog, "Minimizer");
+    Control<QLineEdit>(dialog, 1018)->setText("q");
+    Control<QComboBox>(dialog, 1017)->setCurrentIndex(1);
+
+    Select(dialog, "General"); // left and come back: the tick is still there
+    EXPECT_TRUE(Control<QCheckBox>(dialog, 1008)->isChecked());
+    EXPECT_EQ(AppSettings.AutoStart, 0); // nothing live yet
+
+    Click(dialog, "1");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(AppSettings.AutoStart, 1);
+    EXPECT_TRUE(FileExists(m_sandbox.Path("home/.config/autostart/Valtorin.desktop")));
+    EXPECT_EQ(AppSettings.SocketTimeoutSeconds, 1);
+    EXPECT_EQ(AppSettings.SocketTimeoutUseconds, 500);
+    EXPECT_EQ(AppSettings.MaxScanThreads, 77);
+    EXPECT_EQ(AppSettings.MinimizeKey, 'Q');
+    EXPECT_EQ(AppSettings.ModKey, 2);
+    EXPECT_EQ(GameTable[GAME_Q4].Active, 1);
+    EXPECT_STREQ(GameTable[GAME_Q4].Path, "/opt/quake4/quake4.x86");
+    EXPECT_EQ(GameTable[GAME_Q4].MasterServerPort, 27650);
+    EXPECT_EQ(GameTable[GAME_Q4].Protocol, 0);
+
+    // Saved: a fresh load reads the same values, and the page shows 1500 again.
+    SetDefaultSettings();
+    ASSERT_EQ(LoadSettings(), 0);
+    EXPECT_EQ(AppSettings.SocketTimeoutUseconds, 500);
+    EXPECT_STREQ(GameTable[GAME_Q4].Path, "/opt/quake4/quake4.x86");
+    OptionsDialog again(nullptr);
+    Select(again, "Network");
+    EXPECT_EQ(Control<QLineEdit>(again, 1020)->text(), "1500");
+    EXPECT_TRUE(m_boxes.shown.empty()); // the minimizer stayed off: no hotkey tried
+}
+
+TEST_F(OptionsDialogTest, CancelDropsTheEdits)
+{
+    OptionsDialog dialog(nullptr);
+    Select(dialog, "Transparancy");
+    Control<QSlider>(dialog, 1003)->setValue(40);
+    EXPECT_LT(dialog.windowOpacity(), 0.45); // previewed on the dialog
+    Click(dialog, "2");
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(AppSettings.Transparancy, 100);
+    EXPECT_FALSE(FileExists(m_sandbox.UserDir() + "config.xml"));
+}
+
+TEST_F(OptionsDialogTest, SetDefaultActsAtOnceAndSurvivesCancel)
+{
+    AppSettings.MaxScanThreads = 5;
+    CopyText(GameTable[GAME_Q3].Cmd, "+set fs_game cpma");
+    OptionsDialog dialog(nullptr);
+    Select(dialog, "Network");
+    EXPECT_EQ(Control<QSlider>(dialog, 1061)->value(), 5);
+    Click(dialog, "1002");
+    EXPECT_EQ(AppSettings.MaxScanThreads, 32);
+    EXPECT_EQ(Control<QSlider>(dialog, 1061)->value(), 32); // the page shows the defaults
+    Click(dialog, "2");
+    EXPECT_EQ(AppSettings.MaxScanThreads, 32);
+    EXPECT_STREQ(GameTable[GAME_Q3].Cmd, "");
+}
+
+TEST_F(OptionsDialogTest, AHotkeyThatCannotBeTakenIsReportedAndTheSettingsStillApply)
+{
+    OptionsDialog dialog(nullptr);
+    Select(dialog, "Minimizer");
+    Control<QCheckBox>(dialog, 1009)->setChecked(true);
+    Click(dialog, "1");
+    // No X11 display here: the grab fails.
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    EXPECT_EQ(m_boxes.shown[0].caption, "Hotkey error");
+    EXPECT_EQ(m_boxes.shown[0].text, "Couldn't register hotkey!");
+    EXPECT_EQ(AppSettings.MinimizeEnable, 1);
+    EXPECT_TRUE(FileExists(m_sandbox.UserDir() + "config.xml"));
+}
+
+TEST_F(OptionsDialogTest, FirstStartLeadsToTheDialogAndTheTickedGameAppears)
+{
+    std::filesystem::create_directories(m_sandbox.ExeDir());
+    std::filesystem::copy_file(VLTR_TEST_FIXTURES_DIR "/../../assets/treeviewcfg.new",
+                               m_sandbox.ExeDir() + "/treeviewcfg.xml");
+    GameTable[GAME_Q3].Active = 0;
+    m_boxes.Answer(MsgAnswer::Yes);
+    bool ticked = false;
+    WhenOptionsOpen([&](OptionsDialog& dialog) {
+        Select(dialog, "Quake 4");
+        Control<QCheckBox>(dialog, 1053)->setChecked(true);
+        ticked = true;
+        Click(dialog, "1");
+    });
+    m_window = std::make_unique<MainWindow>(false);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, 5000));
+    QApplication::processEvents();
+
+    EXPECT_EQ(GameTable[GAME_Q4].Active, 1);
+    EXPECT_EQ(g_currentGame, GAME_Q4);
+    ASSERT_NE(GameTable[GAME_Q4].TreeItem, nullptr); // its node is in the tree now
+    EXPECT_EQ(GameTable[GAME_Q3].TreeItem, nullptr);
+    ASSERT_EQ(m_boxes.shown.size(), 1u); // asked once; a game is active now
+}
