@@ -26,6 +26,7 @@
 #include "ui/ClientArea.h"
 #include "ui/ControlIds.h"
 #include "ui/FilterTreeAdapter.h"
+#include "ui/FilterTreeDelegate.h"
 #include "ui/GuiUiPort.h"
 #include "ui/IconList.h"
 #include "ui/ServerListDelegate.h"
@@ -204,6 +205,7 @@ void MainWindow::CreateLists()
     m_filterTree->setObjectName("filterTree");
     m_filterTree->setHeaderHidden(true);
     m_filterTree->setEditTriggers(QAbstractItemView::NoEditTriggers); // the model opens the editor
+    m_filterTree->setItemDelegate(new FilterTreeDelegate(m_filterTree));
     m_treeAdapter = std::make_unique<FilterTreeAdapter>(m_filterTree);
     TheFilterTree().AttachView(m_treeAdapter.get());
     connect(m_filterTree, &QTreeWidget::itemClicked, this, [this] { OnFilterTreeClicked(); });
