@@ -1,0 +1,10 @@
+#pragma once
+// The record joined by quick connect: an address typed into the search field.
+#include "protocol/ServerInfo.h"
+
+#include <string>
+
+// Cuts `typed` at its first blank and splits "host:port" (port 0 when none).
+// The record belongs to no collection (nIndex 999999, cGameIndex -1) and has
+// no password. False for an empty text.
+bool QuickConnectRecord(const std::string& typed, SERVER_INFO& record);

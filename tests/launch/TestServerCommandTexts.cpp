@@ -1,0 +1,74 @@
+// Texts the server-list commands hand to the outside world: web search
+// addresses, ping and trace route argument vectors, quick-connect records.
+#include "core/GameTable.h"
+#include "launch/NetworkTools.h"
+#include "launch/QuickConnect.h"
+#include "launch/WebSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(WebSearch, SiteAndQueryFollowTheGameAndTheAddressIsEncoded)
+{
+    const WebSearchHosts hosts{"ladder.test", "yawn.test"};
+    EXPECT_EQ(WebSearchAddress(GAME_ETQW, "192.0.2.10:27733", hosts),
+              "https://ladder.test/?mod=serverlist&phrase=192.0.2.10%3A27733");
+    EXPECT_EQ(WebSearchAddress(GAME_Q4, "192.0.2.10:28004", hosts),
+              "https://yawn.test/findServer.yawn?hostname=&serverAddress=192.0.2.10%3A28004"
+              "&version=&protocol=&modid=0&game=Q4&action=");
+    EXPECT_EQ(WebSearchAddress(GAME_COD2, "192.0.2.10:28960", hosts),
+              "https://yawn.test/findServer.yawn?hostname=&serverAddress=192.0.2.10%3A28960"
+              "&version=&protocol=&modid=0&game=ET&action=");
+    // A name from a master cannot add query keys or leave the query.
+    EXPECT_EQ(WebSearchAddress(GAME_ETQW, "a&mod=x#y /z:1", hosts),
+              "https://ladder.test/?mod=serverlist&phrase=a%26mod%3Dx%23y%20%2Fz%3A1");
+}
+
+TEST(NetworkTools, HostIsOneArgumentAndNeverAnOption)
+{
+    std::vector<std::string> argv;
+    ASSERT_TRUE(NetworkToolCommand(NetworkTool::Ping, "192.0.2.10:27960", argv));
+    EXPECT_EQ(argv, (std::vector<std::string>{"ping", "-c", "4", "192.0.2.10"}));
+
+    ASSERT_TRUE(NetworkToolCommand(NetworkTool::TraceRoute, "host with blanks;rm -rf x:1", argv));
+    ASSERT_EQ(argv.size(), 2u);
+    EXPECT_TRUE(argv[0] == "traceroute" || argv[0] == "tracepath") << argv[0];
+    EXPECT_EQ(argv[1], "host with blanks;rm -rf x");
+
+    EXPECT_FALSE(NetworkToolCommand(NetworkTool::Ping, "-f:27960", argv));
+    EXPECT_FALSE(NetworkToolCommand(NetworkTool::TraceRoute, "--help", argv));
+
+    ASSERT_TRUE(NetworkToolCommand(NetworkTool::Ping, "", argv)); // no row: the tool says so
+    EXPECT_EQ(argv.back(), "");
+}
+
+TEST(QuickConnect, TypedTextBecomesARecordOfNoCollection)
+{
+    struct Case {
+        const char* typed;
+        bool ok;
+        const char* address;
+        int32_t port;
+    };
+    const Case cases[] = {
+        {"1.2.3.4:27960 and more text", true, "1.2.3.4", 27960},
+        {"et.example.org", true, "et.example.org", 0},
+        {"1.2.3.4:27960/", true, "1.2.3.4", 27960},
+        {"", false, "", 0},
+        {" 1.2.3.4", false, "", 0}, // cut at the first blank: nothing left
+    };
+    for (const Case& c : cases) {
+        SERVER_INFO record;
+        std::memset(&record, 0x5A, sizeof(record));
+        ASSERT_EQ(QuickConnectRecord(c.typed, record), c.ok) << c.typed;
+        if (!c.ok)
+            continue;
+        EXPECT_STREQ(record.szAddress, c.address) << c.typed;
+        EXPECT_EQ(record.nPort, c.port) << c.typed;
+        EXPECT_EQ(record.nIndex, SERVER_INDEX_NONE);
+        EXPECT_EQ(record.cGameIndex, -1);
+        EXPECT_STREQ(record.szPrivatePassword, "");
+        EXPECT_EQ(record.cJoinCount, 0);
+    }
+}
