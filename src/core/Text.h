@@ -32,3 +32,13 @@ inline std::string_view FieldText(const char (&field)[N])
 {
     return std::string_view(field, BoundedLength(field));
 }
+
+// CopyText for UTF-8 text typed by the user: a cut never splits a character.
+template <size_t N>
+inline void CopyUtf8Text(char (&dest)[N], std::string_view source)
+{
+    size_t length = source.size() < N - 1 ? source.size() : N - 1;
+    while (length > 0 && length < source.size() && (static_cast<unsigned char>(source[length]) & 0xC0) == 0x80)
+        --length;
+    CopyText(dest, source.substr(0, length));
+}

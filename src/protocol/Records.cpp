@@ -172,6 +172,18 @@ bool WriteServerBack(int game, const SERVER_INFO& server)
     return servers.WriteBackLocked(server);
 }
 
+bool UpdateServerRecord(int game, int32_t nIndex, const std::function<void(SERVER_INFO&)>& change)
+{
+    if (!IsGame(game))
+        return false;
+    SERVER_COLLECTION& servers = GameServers(game);
+    std::lock_guard<std::mutex> guard(servers.lock);
+    if (nIndex < 0 || static_cast<size_t>(nIndex) >= servers.vServers.size())
+        return false;
+    change(servers.vServers[static_cast<size_t>(nIndex)]);
+    return true;
+}
+
 size_t ServerRecordCount(int game)
 {
     if (!IsGame(game))

@@ -6,6 +6,7 @@
 #include "protocol/ServerInfo.h"
 
 #include <cstdint>
+#include <functional>
 
 // Adds `host`:`port` to game `game` unless it is known already (same dwIP and
 // nPort; every unresolvable name counts as dwIP 0). A known record only gets
@@ -39,6 +40,11 @@ bool CopyServerOut(int game, int32_t nIndex, SERVER_INFO& out);
 
 // Writes `server` back whole at its nIndex in game `game`; false when out of range.
 bool WriteServerBack(int game, const SERVER_INFO& server);
+
+// Applies `change` to record `nIndex` of game `game` in place, under the
+// collection's lock, so fields a worker wrote meanwhile (its lists above all)
+// are kept. False when out of range. `change` must not change dwIP or nPort.
+bool UpdateServerRecord(int game, int32_t nIndex, const std::function<void(SERVER_INFO&)>& change);
 
 // Number of records of game `game` (0 for a game outside 0..8).
 size_t ServerRecordCount(int game);

@@ -187,6 +187,13 @@ void ReadSingleElements(const XMLElement* root)
         ReadTextAttribute(e, "WindowName", s.OptionalExeWindowName);
     }
 
+    if ((e = root->FirstChildElement("Wine")))
+        ReadTextAttribute(e, "command", s.WineCommand);
+    if ((e = root->FirstChildElement("WebSearch"))) {
+        ReadTextAttribute(e, "yawn", s.YawnHost);
+        ReadTextAttribute(e, "splatterladder", s.SplatterladderHost);
+    }
+
     e = root->FirstChildElement("SocketTimeout");
     s.SocketTimeoutSeconds = ElementAttribute(e, "seconds", 1);
     s.SocketTimeoutUseconds = ElementAttribute(e, "useconds", 0);

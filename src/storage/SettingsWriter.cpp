@@ -119,6 +119,11 @@ void AddSingleElements(XMLElement* root)
     e = root->InsertNewChildElement("SocketTimeout");
     e->SetAttribute("seconds", s.SocketTimeoutSeconds);
     e->SetAttribute("useconds", s.SocketTimeoutUseconds);
+
+    SetTextAttribute(root->InsertNewChildElement("Wine"), "command", s.WineCommand);
+    e = root->InsertNewChildElement("WebSearch");
+    SetTextAttribute(e, "yawn", s.YawnHost);
+    SetTextAttribute(e, "splatterladder", s.SplatterladderHost);
 }
 
 std::string BuildSettingsDocument()

@@ -1,13 +1,12 @@
 #include "ui/AddServerDialog.h"
 
 #include "storage/AddFavorite.h"
+#include "ui/DialogPlacement.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 AddServerDialog::AddServerDialog(QWidget* parent) : QDialog(parent)
 {
@@ -22,9 +21,7 @@ AddServerDialog::AddServerDialog(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &AddServerDialog::Accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
-    adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    CenterOnScreen(this);
     m_field->setFocus();
 }
 

@@ -8,8 +8,10 @@
 #include "core/Paths.h"
 #include "core/Startup.h"
 #include "launch/DesktopIntegration.h"
+#include "launch/JoinServer.h"
 #include "storage/Settings.h"
 #include "ui/GlobalHotkey.h"
+#include "ui/GuiJoinUi.h"
 #include "ui/MainWindow.h"
 #include "ui/QtMessageBoxes.h"
 
@@ -21,13 +23,14 @@
 
 namespace {
 
-// Joins the link's server for every game whose scheme it names. Joining
-// itself arrives with its own work; the link is parsed and logged.
+// Joins the link's server for every game whose scheme it names (active or not).
 void JoinFromLink(const JoinLink& link)
 {
+    GuiJoinUi dialogs(nullptr); // the password dialog, without a window to hide
     for (const auto& [game, record] : GamesForLink(link)) {
         LogMessage(LOG_MILESTONE, "Join %s:%d (%s)", record.szAddress, record.nPort,
                    GameTable[game].GameName);
+        JoinServer(record, GameTable[game]);
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include "browse/CountryFlags.h"
 #include "core/Paths.h"
+#include "platform/Pictures.h"
 
-#include <QHash>
+#include <QImage>
 #include <QString>
 
 #include <array>
-#include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -65,20 +67,43 @@ QIcon ToolbarIcon(ToolbarImage image)
     return QIcon();
 }
 
+namespace {
+
+std::vector<QPixmap>& FlagList()
+{
+    static std::vector<QPixmap> flags;
+    return flags;
+}
+
+QPixmap FlagPicture(const char* code)
+{
+    const std::string path = std::string(g_szExeFolder) + "/flags/flag_" + code + ".gif";
+    Picture24 picture;
+    if (!LoadPicture24(path, picture))
+        return QPixmap(); // the position stays the code's; nothing is drawn there
+    const QImage image(picture.rgb.data(), picture.width, picture.height, picture.width * 3,
+                       QImage::Format_RGB888);
+    return QPixmap::fromImage(image); // copies the pixels
+}
+
+} // namespace
+
+void LoadCountryFlags()
+{
+    std::vector<QPixmap>& flags = FlagList();
+    if (!flags.empty())
+        return;
+    flags.reserve(COUNTRY_FLAG_COUNT);
+    for (size_t i = 0; i < COUNTRY_FLAG_COUNT; ++i)
+        flags.push_back(FlagPicture(g_szCountryFlagCodes[i]));
+}
+
 QPixmap CountryFlag(int index)
 {
-    static std::mutex mutex;
-    static QHash<int, QPixmap> loaded;
     if (index < 0 || index >= static_cast<int>(COUNTRY_FLAG_COUNT))
         return QPixmap();
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = loaded.find(index);
-    if (it == loaded.end()) {
-        const QString path = QString::fromLocal8Bit(g_szExeFolder) + "/flags/flag_" +
-                             g_szCountryFlagCodes[index] + ".gif";
-        it = loaded.insert(index, QPixmap(path));
-    }
-    return *it;
+    LoadCountryFlags();
+    return FlagList()[static_cast<size_t>(index)];
 }
 
 QIcon ProgramIcon()

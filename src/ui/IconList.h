@@ -17,8 +17,11 @@ QIcon IconListImage(int index);
 enum class ToolbarImage { Refresh, Stop, RefreshFiltered, Options, Find, AddFavourite, QuickConnect, NewVersion };
 QIcon ToolbarIcon(ToolbarImage image);
 
-// Flag picture `index` (0..175) from "flags/flag_<code>.gif" beside the
-// executable, loaded once; a null pixmap when missing.
+// Reads the 176 flag pictures "flags/flag_<code>.gif" beside the executable,
+// in code order, once (GUI thread). A missing file keeps its position empty.
+void LoadCountryFlags();
+
+// Flag picture `index` (0..175); a null pixmap when missing or out of range.
 QPixmap CountryFlag(int index);
 
 // The program's own icon (window and tray).

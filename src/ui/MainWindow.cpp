@@ -27,10 +27,12 @@
 #include "ui/ControlIds.h"
 #include "ui/FilterTreeAdapter.h"
 #include "ui/FilterTreeDelegate.h"
+#include "ui/GuiJoinUi.h"
 #include "ui/GuiUiPort.h"
 #include "ui/IconList.h"
 #include "ui/ServerListDelegate.h"
 #include "ui/OptionsDialog.h"
+#include "ui/ServerListCommands.h"
 #include "ui/ServerListModel.h"
 #include "ui/Transparency.h"
 
@@ -134,6 +136,7 @@ void MainWindow::OnCreate()
 {
     LogMessage(LOG_MILESTONE, "Called OnCreate...");
     InitIconResources();
+    LoadCountryFlags();
     m_uiPort = std::make_unique<GuiUiPort>(this);
     AttachUiPort(m_uiPort.get());
     // The buddy matcher joins these receivers with the buddy list.
@@ -168,6 +171,8 @@ void MainWindow::OnCreate()
     children.preview = m_preview;
     children.statusIcon = m_statusIcon;
     m_client->SetChildren(children);
+    m_serverCommands = new ServerListCommands(*this);
+    m_joinUi = std::make_unique<GuiJoinUi>(this);
     CreateTray();
     resize(1000, 700);
     LogMessage(LOG_MILESTONE, "Called OnCreate... done!");
@@ -190,8 +195,6 @@ void MainWindow::CreateLists()
     m_serverList->horizontalHeader()->setSectionsClickable(true);
     connect(m_serverList->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [](int column) { ClickServerListHeader(column); });
-    connect(m_serverList, &QTableView::clicked, this, &MainWindow::SelectServerRow);
-    connect(m_serverList, &QTableView::activated, this, &MainWindow::SelectServerRow);
     m_serverList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_serverList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_serverList->verticalHeader()->hide();
@@ -361,6 +364,7 @@ void MainWindow::TryToShowTrayIcon()
 
 void MainWindow::InitMainDialog()
 {
+    m_serverCommands->ForgetLastSelectedRow();
     ClearServerViews();
     m_progress->setValue(0);
     m_preview->setText("unknownmap.png");
@@ -514,6 +518,9 @@ void MainWindow::OnCommand(int command)
     case IDM_SETTINGS:
         OpenOptionsDialog();
         break;
+    case IDC_QUICK_CONNECT:
+        m_serverCommands->QuickConnect();
+        break;
     case IDM_DOCUMENTATION:
         QDesktopServices::openUrl(QUrl(QString(kHomePage) + "page.php?3"));
         break;
@@ -587,29 +594,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::SelectServerRow(const QModelIndex& index)
-{
-    const int game = g_currentGame;
-    if (!index.isValid() || game < 0 || game >= MAX_GAMES)
-        return;
-    SERVER_INFO record;
-    {
-        SERVER_COLLECTION& servers = GameServers(game);
-        std::lock_guard<std::mutex> lock(servers.lock);
-        if (static_cast<size_t>(index.row()) >= servers.vVisible.size() ||
-            !servers.CopyOutLocked(servers.vVisible[static_cast<size_t>(index.row())].nIndex, record))
-            return;
-    }
-    record.pPlayers = nullptr;
-    record.pServerRules = nullptr;
-    ClearPlayerAndRuleRows();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    RefreshServerDetails(game, &record);
-    QApplication::restoreOverrideCursor();
-    WriteServerBack(game, record); // the row shows the fresh answer
-    m_serverModel->RefreshRows();
-}
-
 void MainWindow::ShowAbout()
 {
     QDialog about(this);
@@ -657,6 +641,20 @@ void MainWindow::HideToTray()
     // Without a tray the window stays minimised: hidden it could never come back.
 }
 
+void MainWindow::HideToTrayAfterJoin()
+{
+    if (m_hiddenToTray)
+        return;
+    HideToTray();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        showMinimized();
+}
+
+void MainWindow::RepaintMapPreview()
+{
+    m_preview->update();
+}
+
 void MainWindow::ExitApplication()
 {
     if (m_exiting)
@@ -680,6 +678,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     ExitApplication();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+        // Back to the normal size: the next click on any row queries it again.
+        LogMessage(LOG_MILESTONE, "Message WM_SIZE restoring.");
+        m_serverCommands->ForgetLastSelectedRow();
+    }
 }
 
 void MainWindow::changeEvent(QEvent* event)

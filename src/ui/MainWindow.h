@@ -21,7 +21,9 @@ class QSystemTrayIcon;
 class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
+class ServerListCommands;
 class ServerListModel;
+class GuiJoinUi;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -57,7 +59,14 @@ public:
     void SelectGame(int game);
     int AskForActiveGame();
 
+    // A game was started: hide to the tray (minimised where there is none).
+    void HideToTrayAfterJoin();
+    void RepaintMapPreview();
+
     bool HiddenToTray() const { return m_hiddenToTray; }
+    ServerListModel* ServerModel() const { return m_serverModel; }
+    QTreeWidget* BuddyList() const { return m_buddyList; }
+    ServerListCommands* ServerCommands() const { return m_serverCommands; }
     ClientArea* Client() const { return m_client; }
     QAction* Command(int command) const;
     QTableView* ServerList() const { return m_serverList; }
@@ -72,6 +81,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void OnCreate();
@@ -91,7 +101,6 @@ private:
     void OnSearchTextChanged(const QString& text);
     void OnFilterTreeClicked();
     void ShowAbout();
-    void SelectServerRow(const QModelIndex& index);
     void OpenAddServerDialog();
     void OpenOptionsDialog();
     void AddFavoriteFromSearch();
@@ -113,6 +122,8 @@ private:
     std::map<int, QAction*> m_commands;
     std::unique_ptr<GuiUiPort> m_uiPort;
     std::unique_ptr<FilterTreeAdapter> m_treeAdapter;
+    ServerListCommands* m_serverCommands = nullptr;
+    std::unique_ptr<GuiJoinUi> m_joinUi;
 
     bool m_hiddenToTray = false;
     bool m_exiting = false;

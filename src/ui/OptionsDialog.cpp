@@ -3,14 +3,13 @@
 #include "core/MessageBox.h"
 #include "core/Paths.h"
 #include "launch/DesktopIntegration.h"
+#include "ui/DialogPlacement.h"
 #include "ui/GlobalHotkey.h"
 #include "ui/IconList.h"
 #include "ui/Transparency.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -86,8 +85,7 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     CopyLiveSettings();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    CenterOnScreen(this);
     ShowOptionsPage();
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &OptionsDialog::OnPageItemChanged);
 }

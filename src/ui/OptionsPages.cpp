@@ -29,7 +29,7 @@ QString Text(std::string_view field)
 template <size_t N>
 void StoreText(char (&field)[N], const QLineEdit* edit)
 {
-    CopyText(field, edit->text().toUtf8().toStdString());
+    CopyUtf8Text(field, edit->text().toUtf8().toStdString());
 }
 
 int32_t Ticked(const QCheckBox* box)

@@ -76,6 +76,7 @@ std::string Describe(const APP_SETTINGS& s)
     NUMBER_FIELD(mIRCEnable)
     NUMBER_FIELD(MaxScanThreads)
     NUMBER_FIELD(ScanPause)
+    TEXT_FIELD(WineCommand)
     return out.str();
 }
 
@@ -290,7 +291,7 @@ TEST_F(SettingsTest, FirstSaveWritesTheWholeLayoutInOrder)
                          "Versions", "Games", "Sort", "Options", "Filters", "TreeView",
                          "ShortCountryName", "MapPreview", "ServerRules", "PlayerList",
                          "LastGameView", "AutoStart", "Minimize", "BuddyList", "mIRC",
-                         "OptionalEXEsettings", "SocketTimeout"}));
+                         "OptionalEXEsettings", "SocketTimeout", "Wine", "WebSearch"}));
 
     EXPECT_STREQ(root->FirstChildElement("Versions")->FirstChildElement("MainVersion")->GetText(),
                  "5.54");
@@ -364,6 +365,8 @@ TEST_F(SettingsTest, FirstSaveWritesTheWholeLayoutInOrder)
                                     kDefaultExeCmd +
                                     ";WindowName=TEAMSPEAK 2;CloseOnExitServer=0;MinimizeOnLaunch=0"},
         {"SocketTimeout", "seconds=1;useconds=0"},
+        {"Wine", "command=wine"},
+        {"WebSearch", "yawn=www.yawn.be;splatterladder=www.splatterladder.com"},
     };
     for (const auto& [element, attributes] : singles)
         EXPECT_EQ(Attributes(root->FirstChildElement(element)), attributes) << element;
@@ -407,6 +410,7 @@ TEST_F(SettingsTest, SaveThenLoadKeepsEveryStoredValue)
     s.mIRCEnable = 1;
     s.MaxScanThreads = 200;
     s.ScanPause = 250;
+    CopyText(s.WineCommand, "/opt/wine-staging/bin/wine \"with blanks\"");
     for (int i = 0; i < SORT_COLUMNS; ++i)
         ServerListSortAscending[i] = i % 3 == 0;
     LastSortColumn = 9;
@@ -563,6 +567,7 @@ TEST_F(SettingsTest, ReaderRulesForSingleElements)
          }},
         {"missing elements keep their defaults", "",
          [&] {
+             EXPECT_STREQ(s.WineCommand, "wine");
              EXPECT_EQ(s.BuddyListShow, 1);
              EXPECT_EQ(s.MapPreviewShow, 1);
              EXPECT_EQ(s.BuddyNotifyEnable, 1);

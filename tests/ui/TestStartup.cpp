@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,6 +31,8 @@ protected:
         for (int game = 0; game < 9; ++game) {
             config += "<Game><GameData name=\"GameName\" value=\"Game " + std::to_string(game) + "\"/>";
             config += "<GameData name=\"MasterServer\" value=\"no such host.invalid\"/>";
+            if (game == 0)
+                config += "<GameData name=\"Path\" value=\"" + FakeGame() + "\"/>";
             if (game == 2)
                 config += "<GameData name=\"Active\" value=\"1\"/>";
             config += "</Game>";
@@ -71,6 +74,17 @@ protected:
 
     std::string Log() const { return ReadWholeFile(m_sandbox.UserDir() + "Log.htm"); }
 
+    // A game that writes its arguments, one per line, and ends.
+    std::string FakeGame() const { return m_sandbox.Path("game/fakegame"); }
+    std::string GameArguments() const { return m_sandbox.Path("game/arguments"); }
+    void WriteFakeGame()
+    {
+        CreateFolderWithParents(m_sandbox.Path("game/"));
+        WriteWholeFile(FakeGame(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + GameArguments() + ".tmp\"\n"
+                                   "mv \"" + GameArguments() + ".tmp\" \"" + GameArguments() + "\"\n");
+        ::chmod(FakeGame().c_str(), 0755);
+    }
+
     // True when every line appears, in this order.
     static bool InOrder(const std::string& log, const std::vector<std::string>& lines)
     {
@@ -90,6 +104,7 @@ protected:
 
 TEST_F(StartupTest, GameLinkJoinsAndEndsWithoutAWindow)
 {
+    WriteFakeGame();
     const pid_t pid = Start({"et://127.0.0.1:27961/"});
     ASSERT_EQ(WaitExit(pid, 20s), 0);
     const std::string log = Log();
@@ -99,6 +114,11 @@ TEST_F(StartupTest, GameLinkJoinsAndEndsWithoutAWindow)
                               "Join 127.0.0.1:27961 (Game 0)"}))
         << log;
     EXPECT_EQ(log.find("Called OnCreate..."), std::string::npos);
+    // The link's game was started connected to the server (Game 0 has no extra command text).
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!FileExists(GameArguments()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(ReadWholeFile(GameArguments()), "+connect\n127.0.0.1:27961\n+password\n\n");
 
     // A scheme of no game: still no window, nothing joined.
     ASSERT_EQ(WaitExit(Start({"xyz://127.0.0.1:27961/"}), 20s), 0);

@@ -1,0 +1,131 @@
+#include "launch/JoinServer.h"
+
+#include "core/EventLog.h"
+#include "core/Text.h"
+#include "launch/ChatNotice.h"
+#include "launch/GameLaunch.h"
+#include "launch/JoinUi.h"
+#include "platform/Spawn.h"
+#include "platform/X11Windows.h"
+#include "protocol/PlayerRuleLists.h"
+#include "protocol/Records.h"
+#include "protocol/ServerCollection.h"
+#include "protocol/ServerDetails.h"
+#include "storage/Settings.h"
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The details are refreshed as the game whose default port the server uses
+// (the lowest index wins: a Quake 3 server on 27960 is asked as Enemy
+// Territory); a server on another port as the game on view.
+int DetailsGameFor(int32_t port)
+{
+    for (int game = 0; game < MAX_GAMES; ++game) {
+        if (GameTable[game].DefaultPort == port)
+            return game;
+    }
+    return g_currentGame.load();
+}
+
+// Keeps the entered password and the join count with the stored record.
+void StoreBack(SERVER_INFO record)
+{
+    const int game = record.cGameIndex;
+    if (game < 0 || game >= MAX_GAMES) {
+        LogMessage(LOG_INTERNAL, "Join of a record without a game (index %d)", record.nIndex);
+        return;
+    }
+    SERVER_COLLECTION& servers = GameServers(game);
+    std::lock_guard<std::mutex> lock(servers.lock);
+    // Our copy owns no player or rule list; the stored record keeps its own.
+    SERVER_INFO stored;
+    if (!servers.CopyOutLocked(record.nIndex, stored)) {
+        LogMessage(LOG_INTERNAL, "Vector request out of scope at %s %d", __FILE_NAME__, __LINE__);
+        return;
+    }
+    record.pPlayers = stored.pPlayers;
+    record.pServerRules = stored.pServerRules;
+    servers.WriteBackLocked(record);
+}
+
+// The companion program (a voice-chat client) starts once: not while its
+// window is open. A failure to start it is not reported.
+void StartCompanionProgram()
+{
+    const APP_SETTINGS& s = AppSettings;
+    const std::string path(FieldText(s.OptionalExePath));
+    if (path.empty() || !s.OptionalExeEnable)
+        return;
+    if (TopLevelWindowExists(std::string(FieldText(s.OptionalExeWindowName))))
+        return;
+    std::vector<std::string> argv = ProgramCommand(path);
+    for (std::string& word : SplitCommandWords(FieldText(s.OptionalExeCmd)))
+        argv.push_back(std::move(word));
+    // Give it a moment to come up before the game takes the screen.
+    if (SpawnDetached(argv))
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+void NotifyChatClient(const SERVER_INFO& record, const GAME_INFO& game)
+{
+    if (!MIRC_Connect())
+        return;
+    const std::string name(FieldText(record.szServerName));
+    const std::string protocol(FieldText(game.ProtcolName));
+    const std::string address(FieldText(record.szAddress));
+    char notice[512];
+    std::snprintf(notice, sizeof(notice), "/ame joing server %s (%s IP %s:%d %s)", name.c_str(),
+                  protocol.c_str(), address.c_str(), record.nPort,
+                  record.bNeedPass ? "Private" : "");
+    MIRC_Send(notice);
+    MIRC_Disconnect();
+}
+
+} // namespace
+
+void JoinServer(SERVER_INFO record, const GAME_INFO& game)
+{
+    // The lists in a copy still belong to the stored record; the query would free them.
+    record.pPlayers = nullptr;
+    record.pServerRules = nullptr;
+    RefreshServerDetails(DetailsGameFor(record.nPort), &record);
+    FreePlayerList(record.pPlayers);
+    FreeRuleList(record.pServerRules);
+
+    JoinUi* ui = CurrentJoinUi();
+    if (record.bNeedPass == 1 && ui)
+        ui->AskPrivatePassword(record);
+
+    ++record.cJoinCount; // a byte: wraps at 256
+    if (record.nIndex != SERVER_INDEX_NONE)
+        StoreBack(record);
+
+    StartCompanionProgram();
+
+    if (!LaunchGame(game, BuildJoinArguments(record, game)))
+        return;
+
+    if ((ui = CurrentJoinUi()))
+        ui->HideToTray();
+
+    if (AppSettings.mIRCEnable)
+        NotifyChatClient(record, game);
+}
+
+bool JoinBuddyServer(int8_t gameIndex, int32_t serverKey)
+{
+    SERVER_INFO record;
+    if (!CopyServerOut(gameIndex, serverKey, record))
+        return false;
+    int game = record.cGameIndex;
+    if (game < 0 || game >= MAX_GAMES)
+        game = gameIndex;
+    JoinServer(record, GameTable[game]);
+    return true;
+}

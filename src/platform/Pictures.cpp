@@ -1,0 +1,47 @@
+#include "platform/Pictures.h"
+
+#include <FreeImage.h>
+
+#include <memory>
+
+namespace {
+
+struct Unloader {
+    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+using Bitmap = std::unique_ptr<FIBITMAP, Unloader>;
+
+} // namespace
+
+bool LoadPicture24(const std::string& path, Picture24& out)
+{
+    out = Picture24{};
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (format == FIF_UNKNOWN)
+        format = FreeImage_GetFIFFromFilename(path.c_str());
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+        return false;
+    Bitmap loaded(FreeImage_Load(format, path.c_str(), 0));
+    if (!loaded)
+        return false;
+    Bitmap pixels(FreeImage_ConvertTo24Bits(loaded.get()));
+    if (!pixels)
+        return false;
+
+    const int width = static_cast<int>(FreeImage_GetWidth(pixels.get()));
+    const int height = static_cast<int>(FreeImage_GetHeight(pixels.get()));
+    out.width = width;
+    out.height = height;
+    out.rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    // FreeImage keeps rows bottom-up and pixels in its own byte order.
+    for (int y = 0; y < height; ++y) {
+        const BYTE* source = FreeImage_GetScanLine(pixels.get(), height - 1 - y);
+        uint8_t* target = out.rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
+        for (int x = 0; x < width; ++x, source += 3, target += 3) {
+            target[0] = source[FI_RGBA_RED];
+            target[1] = source[FI_RGBA_GREEN];
+            target[2] = source[FI_RGBA_BLUE];
+        }
+    }
+    return true;
+}

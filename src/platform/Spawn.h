@@ -1,0 +1,16 @@
+#pragma once
+// Starting other programs: always from an argument vector, never through a
+// shell, so no word of user or server data is split, expanded or quoted.
+#include <string>
+#include <vector>
+
+// Starts argv[0] with `argv` as its arguments, in `workingFolder` (empty: ours).
+// argv[0] without a '/' is looked up on $PATH. The child gets a session of its
+// own and none of our descriptors beyond 0..2; a thread of ours reaps it when
+// it ends, so no zombie stays. True when the program was executed; false when
+// argv is empty, the folder cannot be entered, or the file cannot be executed.
+bool SpawnDetached(const std::vector<std::string>& argv, const std::string& workingFolder = {});
+
+// The full path of an executable named `name` on $PATH (or `name` itself when
+// it contains a '/' and is executable); empty when there is none.
+std::string FindExecutable(const std::string& name);

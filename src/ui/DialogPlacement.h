@@ -1,0 +1,5 @@
+#pragma once
+class QWidget;
+
+// Moves a dialog to the middle of the primary screen.
+void CenterOnScreen(QWidget* dialog);

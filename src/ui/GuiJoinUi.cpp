@@ -1,0 +1,31 @@
+#include "ui/GuiJoinUi.h"
+
+#include "ui/MainWindow.h"
+#include "ui/PrivatePasswordDialog.h"
+
+#include <QMetaObject>
+
+GuiJoinUi::GuiJoinUi(MainWindow* window) : m_window(window)
+{
+    AttachJoinUi(this);
+}
+
+GuiJoinUi::~GuiJoinUi()
+{
+    AttachJoinUi(nullptr);
+}
+
+void GuiJoinUi::AskPrivatePassword(SERVER_INFO& record)
+{
+    PrivatePasswordDialog dialog(record, m_window);
+    dialog.exec();
+}
+
+void GuiJoinUi::HideToTray()
+{
+    // Posted, like the close request it stands for: the join finishes first.
+    if (!m_window)
+        return;
+    QMetaObject::invokeMethod(m_window, [window = m_window] { window->HideToTrayAfterJoin(); },
+                              Qt::QueuedConnection);
+}

@@ -1,0 +1,398 @@
+#include "ui/ServerListCommands.h"
+
+#include "browse/PlayerList.h"
+#include "browse/ServerCells.h"
+#include "browse/VisibleList.h"
+#include "core/EventLog.h"
+#include "core/GameTable.h"
+#include "core/MessageBox.h"
+#include "core/Text.h"
+#include "launch/GameLaunch.h"
+#include "launch/JoinServer.h"
+#include "launch/NetworkTools.h"
+#include "launch/QuickConnect.h"
+#include "launch/WebSearch.h"
+#include "protocol/Records.h"
+#include "protocol/ServerDetails.h"
+#include "scan/RefreshFlags.h"
+#include "scan/RefreshPipeline.h"
+#include "storage/Settings.h"
+#include "ui/AddServerDialog.h"
+#include "ui/MainWindow.h"
+#include "ui/NetworkToolWindow.h"
+#include "ui/PlayerLimitDialog.h"
+#include "ui/PrivatePasswordDialog.h"
+#include "ui/ServerListModel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QShortcut>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <mutex>
+
+namespace {
+
+// Texts read from the "IP" column and the search field are cut to these.
+constexpr int kAddressTextMax = 38;
+constexpr int kQuickConnectTextMax = 198;
+
+int CurrentGame()
+{
+    const int game = g_currentGame;
+    return game >= 0 && game < MAX_GAMES ? game : 0;
+}
+
+size_t VisibleCount(int game)
+{
+    SERVER_COLLECTION& servers = GameServers(game);
+    std::lock_guard<std::mutex> lock(servers.lock);
+    return servers.vVisible.size();
+}
+
+// The record shown in `row`, with list heads that are not ours cleared.
+SERVER_INFO RecordOfRow(int row)
+{
+    SERVER_INFO record = Get_ServerInfoByIndex(row);
+    record.pPlayers = nullptr;
+    record.pServerRules = nullptr;
+    return record;
+}
+
+} // namespace
+
+bool CopyTextToClipboard(const QString& text)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->clear();
+    if (!text.isEmpty())
+        clipboard->setText(text);
+    return true;
+}
+
+ServerListCommands::ServerListCommands(MainWindow& window) : QObject(&window), m_window(window)
+{
+    QTableView* list = window.ServerList();
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+    window.FilterTree()->viewport()->installEventFilter(this);
+    connect(list, &QTableView::clicked, this, [this] { RefreshSelectedServer(); });
+    connect(list, &QTableView::activated, this, [this] { RefreshSelectedServer(); });
+    connect(list, &QTableView::doubleClicked, this, [this] { JoinSelectedServer(false); });
+    auto* copy = new QShortcut(QKeySequence::Copy, list, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(copy, &QShortcut::activated, this, &ServerListCommands::CopySelectedAddress);
+}
+
+int ServerListCommands::SelectedRow() const
+{
+    const QModelIndex current = m_window.ServerList()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+QString ServerListCommands::SelectedAddress() const
+{
+    SERVER_CELL cell;
+    const int row = SelectedRow();
+    if (row < 0 || !GetServerCell(row, SERVER_COLUMN_ADDRESS, cell))
+        return QString();
+    return QString::fromStdString(cell.text).left(kAddressTextMax);
+}
+
+void ServerListCommands::RefreshSelectedServer()
+{
+    const int mark = SelectedRow();
+    if (mark == m_lastSelectedRow)
+        return;
+    m_busy = true;
+    m_lastSelectedRow = mark;
+    if (mark != -1) {
+        // The query below blocks this thread; the cursor says so.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        ClearPlayerAndRuleRows();
+        const int game = CurrentGame();
+        SERVER_INFO record = RecordOfRow(mark);
+        if (record.dwIP != 0) {
+            RefreshServerDetails(game, &record);
+            const auto visible = static_cast<int>(VisibleCount(game));
+            const auto total = static_cast<int>(ServerRecordCount(game));
+            LogMessage(LOG_OPERATION, "Num visible servers %d of %d\n", visible, total);
+            WriteServerBack(game, record);
+            LogMessage(LOG_OPERATION, "Num visible servers %d of %d\n", visible, total);
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    m_window.ServerModel()->RefreshRows();
+    m_window.ShowPlayerRows();
+    m_window.ShowRuleRows();
+    m_window.RepaintMapPreview();
+    m_busy = false;
+}
+
+void ServerListCommands::JoinSelectedServer(bool buddyList)
+{
+    if (!buddyList) {
+        const int row = SelectedRow();
+        if (row < 0)
+            return;
+        JoinServer(RecordOfRow(row), GameTable[CurrentGame()]);
+        return;
+    }
+    QTreeWidgetItem* buddy = m_window.BuddyList()->currentItem();
+    if (!buddy) {
+        ShowMessageBox("Info", "Please select a server\nbefore trying to connect!");
+        return;
+    }
+    if (buddy->text(2).left(126).isEmpty()) {
+        ShowMessageBox("Info", "Selected buddy isn't playing\non any server!");
+        return;
+    }
+    const QVariant game = buddy->data(0, BUDDY_ROLE_GAME);
+    const QVariant key = buddy->data(0, BUDDY_ROLE_SERVER_KEY);
+    if (!game.isValid() || !key.isValid())
+        return; // a row without its buddy record
+    JoinBuddyServer(static_cast<int8_t>(game.toInt()), key.toInt());
+}
+
+void ServerListCommands::QuickConnect()
+{
+    const std::string typed = m_window.SearchField()->currentText().left(kQuickConnectTextMax).toStdString();
+    SERVER_INFO record;
+    if (!QuickConnectRecord(typed, record)) {
+        SetStatus(STATUS_ICON_PROBLEM, "Invalid IP address!");
+        JoinSelectedServer(false);
+        return;
+    }
+    JoinServer(record, GameTable[CurrentGame()]);
+}
+
+void ServerListCommands::CopySelectedAddress()
+{
+    if (SelectedRow() < 0) {
+        SetStatus(STATUS_ICON_PROBLEM, "Please select a server before trying to copy to clipboard!");
+        m_window.update();
+        return;
+    }
+    const QString address = SelectedAddress();
+    CopyTextToClipboard(address);
+    SetStatus(STATUS_ICON_INFO, "IP address %s added to clipboard!", address.toUtf8().constData());
+}
+
+QMenu* ServerListCommands::BuildListMenu()
+{
+    auto* menu = new QMenu(&m_window);
+    auto add = [this, menu](QMenu* into, int command, const QString& text) {
+        QAction* action = into->addAction(text);
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command] { OnListCommand(command); });
+        return action;
+    };
+    const int row = SelectedRow();
+    if (row >= 0) {
+        const SERVER_INFO record = Get_ServerInfoByIndex(row);
+        QAction* connectAction = add(menu, IDM_LIST_CONNECT, "Connect");
+        menu->setDefaultAction(connectAction);
+        add(menu, IDM_LIST_LAUNCH_GAME_ONLY, "Launch game only.");
+        add(menu, IDM_LIST_TOGGLE_FAVORITE,
+            record.bFavorite ? "Remove Server from favorites" : "Add Server to favorites");
+        add(menu, IDM_LIST_SET_PRIVATE_PASS, "Set Private Pass");
+        add(menu, IDM_LIST_COPY_IP, "Copy &IP to text.");
+        add(menu, IDM_LIST_WEB_SEARCH,
+            CurrentGame() == GAME_ETQW ? "Search server at Splatterladder!" : "Search server at YAWn!");
+    }
+    const bool refreshing = bRefreshRunning.load();
+    // The remote console arrives with its own work; until then the item waits greyed.
+    add(menu, IDM_LIST_RCON, "RCON")->setEnabled(false);
+    add(menu, IDM_LIST_REFRESH, "&Refresh")->setEnabled(!refreshing);
+    QMenu* tools = menu->addMenu("Network tools");
+    add(tools, IDM_LIST_PING, "Ping server");
+    add(tools, IDM_LIST_TRACE_ROUTE, "Trace route server");
+    return menu;
+}
+
+QMenu* ServerListCommands::BuildTreeMenu()
+{
+    auto* menu = new QMenu(&m_window);
+    auto add = [this, menu](int command, const QString& text) {
+        QAction* action = menu->addAction(text);
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command] { OnTreeCommand(command); });
+    };
+    add(IDM_TREE_FIND_SERVERS,
+        QString("Find %1 internet servers.").arg(QString::fromUtf8(FieldText(GameTable[CurrentGame()].GameName))));
+    add(IDM_TREE_LAUNCH_GAME_ONLY, "Launch game only.");
+    add(IDM_TREE_ADD_IP_TO_FAVORITES, "&Add IP to Favorites");
+    add(IDM_TREE_MIN_PLAYERS, "&Modify minimum players a server must have.");
+    add(IDM_TREE_MAX_PLAYERS, "&Modify maximum players a server must have.");
+    return menu;
+}
+
+void ServerListCommands::ShowMenu(QMenu* menu)
+{
+    m_window.activateWindow();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QPoint cursor = QCursor::pos();
+    // Aligned with its bottom at the cursor.
+    menu->popup(cursor - QPoint(0, menu->sizeHint().height()));
+}
+
+bool ServerListCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    QTableView* list = m_window.ServerList();
+    if (watched == list) {
+        if (event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                RefreshSelectedServer();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            LogMessage(LOG_MILESTONE, "Register CTRL+V hotkey.");
+        }
+        return false;
+    }
+    if (event->type() != QEvent::MouseButtonPress ||
+        static_cast<QMouseEvent*>(event)->button() != Qt::RightButton)
+        return false;
+    if (watched == list->viewport()) {
+        ShowMenu(BuildListMenu());
+        return true; // the selection stays where it was
+    }
+    if (watched == m_window.FilterTree()->viewport()) {
+        if (m_window.FilterTree()->currentItem())
+            ShowMenu(BuildTreeMenu());
+        return true;
+    }
+    return false;
+}
+
+void ServerListCommands::OnListCommand(int command)
+{
+    switch (command) {
+    case IDM_LIST_CONNECT:
+        JoinSelectedServer(false);
+        break;
+    case IDM_LIST_LAUNCH_GAME_ONLY:
+        LaunchGame(GameTable[CurrentGame()], {});
+        break;
+    case IDM_LIST_TOGGLE_FAVORITE:
+        ToggleFavorite();
+        break;
+    case IDM_LIST_SET_PRIVATE_PASS:
+        SetPrivatePassword();
+        break;
+    case IDM_LIST_COPY_IP:
+        CopyAddressCommand();
+        break;
+    case IDM_LIST_PING:
+        RunNetworkTool(false);
+        break;
+    case IDM_LIST_TRACE_ROUTE:
+        RunNetworkTool(true);
+        break;
+    case IDM_LIST_WEB_SEARCH:
+        OpenWebSearch();
+        break;
+    case IDM_LIST_REFRESH:
+        StartGetServerList(REFRESH_FULL);
+        break;
+    default:
+        break;
+    }
+}
+
+void ServerListCommands::OnTreeCommand(int command)
+{
+    switch (command) {
+    case IDM_TREE_FIND_SERVERS:
+        StartGetServerList(REFRESH_FULL);
+        break;
+    case IDM_TREE_LAUNCH_GAME_ONLY:
+        LaunchGame(GameTable[CurrentGame()], {});
+        break;
+    case IDM_TREE_ADD_IP_TO_FAVORITES:
+        AddIpToFavorites();
+        break;
+    case IDM_TREE_MIN_PLAYERS:
+        OpenPlayerLimitDialog(&m_window, PLAYER_LIMIT_MINIMUM);
+        break;
+    case IDM_TREE_MAX_PLAYERS:
+        OpenPlayerLimitDialog(&m_window, PLAYER_LIMIT_MAXIMUM);
+        break;
+    default:
+        break;
+    }
+}
+
+void ServerListCommands::ToggleFavorite()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    const int game = CurrentGame();
+    UpdateServerRecord(game, GetServerInfoByListIndex(row),
+                       [](SERVER_INFO& record) { record.bFavorite = record.bFavorite == 0 ? 1 : 0; });
+    m_window.ServerModel()->RefreshRows();
+}
+
+void ServerListCommands::SetPrivatePassword()
+{
+    const int row = SelectedRow();
+    if (row < 0) {
+        ShowMessageBox("Info!", "Please select a server before setting a private password!", MsgButtons::Ok,
+                       MsgIcon::Information);
+        return;
+    }
+    SERVER_INFO record = RecordOfRow(row);
+    PrivatePasswordDialog dialog(record, &m_window);
+    dialog.exec();
+    // Only the password goes back: a scan may have renewed the rest meanwhile.
+    UpdateServerRecord(CurrentGame(), record.nIndex, [&record](SERVER_INFO& stored) {
+        std::memcpy(stored.szPrivatePassword, record.szPrivatePassword, sizeof(stored.szPrivatePassword));
+    });
+}
+
+void ServerListCommands::CopyAddressCommand()
+{
+    if (SelectedRow() < 0) {
+        ShowMessageBox("", "Please select a server\nbefore trying to copy it to clipboard!");
+        return;
+    }
+    CopyTextToClipboard(SelectedAddress());
+}
+
+void ServerListCommands::RunNetworkTool(bool traceRoute)
+{
+    std::vector<std::string> argv;
+    const QString address = SelectedAddress();
+    if (!NetworkToolCommand(traceRoute ? NetworkTool::TraceRoute : NetworkTool::Ping, address.toStdString(), argv)) {
+        SetStatus(STATUS_ICON_PROBLEM, "Not a host name: %s", address.toUtf8().constData());
+        return;
+    }
+    (new NetworkToolWindow(argv, &m_window))->show();
+}
+
+void ServerListCommands::OpenWebSearch()
+{
+    if (SelectedRow() < 0)
+        return;
+    const WebSearchHosts hosts{AppSettings.SplatterladderHost, AppSettings.YawnHost};
+    const std::string address = WebSearchAddress(CurrentGame(), SelectedAddress().toStdString(), hosts);
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
+}
+
+void ServerListCommands::AddIpToFavorites()
+{
+    AddServerDialog dialog(&m_window);
+    dialog.exec();
+    SetStatus(STATUS_ICON_INFO, "Added server to Favorites!");
+    InitilizeRedrawServerListThread();
+}

@@ -1,0 +1,79 @@
+#pragma once
+// What the user does to servers directly: selecting a row (which queries the
+// server at once), the server list's and the filter tree's context menus and
+// their commands, Ctrl+C on the list, quick connect, and joining.
+#include <QObject>
+#include <QString>
+
+class MainWindow;
+class QMenu;
+
+// Commands of the server list's context menu (sent to the list).
+inline constexpr int IDM_LIST_CONNECT = 32779;
+inline constexpr int IDM_LIST_LAUNCH_GAME_ONLY = 32896;
+inline constexpr int IDM_LIST_TOGGLE_FAVORITE = 32798;
+inline constexpr int IDM_LIST_SET_PRIVATE_PASS = 32784;
+inline constexpr int IDM_LIST_COPY_IP = 32799;
+inline constexpr int IDM_LIST_WEB_SEARCH = 32880;
+inline constexpr int IDM_LIST_RCON = 32809;
+inline constexpr int IDM_LIST_REFRESH = 32888;
+inline constexpr int IDM_LIST_PING = 32774;
+inline constexpr int IDM_LIST_TRACE_ROUTE = 32879;
+
+// Commands of the filter tree's context menu (sent to the tree).
+inline constexpr int IDM_TREE_FIND_SERVERS = 32892;
+inline constexpr int IDM_TREE_LAUNCH_GAME_ONLY = 32896;
+inline constexpr int IDM_TREE_ADD_IP_TO_FAVORITES = 32798;
+inline constexpr int IDM_TREE_MIN_PLAYERS = 32800;
+inline constexpr int IDM_TREE_MAX_PLAYERS = 32801;
+
+// Item data roles of the buddy list's rows: the game and the record key of
+// the server the buddy was last seen on.
+inline constexpr int BUDDY_ROLE_GAME = 0x0100 + 10;       // Qt::UserRole + 10
+inline constexpr int BUDDY_ROLE_SERVER_KEY = 0x0100 + 11; // Qt::UserRole + 11
+
+// Puts `text` on the clipboard (an empty text leaves it empty). True on success.
+bool CopyTextToClipboard(const QString& text);
+
+class ServerListCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit ServerListCommands(MainWindow& window);
+
+    // A new selection in the server list: query the server unless the row is
+    // the one refreshed last.
+    void RefreshSelectedServer();
+    // Forgets the row refreshed last (a fresh window, a restore).
+    void ForgetLastSelectedRow() { m_lastSelectedRow = -1; }
+    int LastSelectedRow() const { return m_lastSelectedRow; }
+    bool Busy() const { return m_busy; }
+
+    void OnListCommand(int command);
+    void OnTreeCommand(int command);
+    void CopySelectedAddress(); // Ctrl+C while the list has the focus
+    void QuickConnect();
+    // Joins the selected row of the server list, or of the buddy list.
+    void JoinSelectedServer(bool buddyList);
+
+    // The context menus as they would be shown now (the caller owns them).
+    QMenu* BuildListMenu();
+    QMenu* BuildTreeMenu();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int SelectedRow() const;
+    QString SelectedAddress() const; // the row's "IP" text, empty without a row
+    void ShowMenu(QMenu* menu);
+    void ToggleFavorite();
+    void SetPrivatePassword();
+    void CopyAddressCommand();
+    void RunNetworkTool(bool traceRoute);
+    void OpenWebSearch();
+    void AddIpToFavorites();
+
+    MainWindow& m_window;
+    int m_lastSelectedRow = -1;
+    bool m_busy = false;
+};

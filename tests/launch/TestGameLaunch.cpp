@@ -1,0 +1,181 @@
+// Starting a game: the argument vector, the working directory, Wine for
+// Windows programs, and the two "Error!" boxes.
+#include "LaunchTestKit.h"
+
+#include "launch/GameLaunch.h"
+
+#include <unistd.h>
+
+namespace {
+
+using namespace launchtest;
+
+const char kInvalidPath[] =
+    "Invalid game path!\nReason: Install path may not be correct or doesn't exsist.\n"
+    "Solution: Go to the Options then setup the game paths correct.";
+const char kCannotExecute[] =
+    "Couldn't execute game.\nReason: Install path may not be correct or doesn't exsist.\n"
+    "Solution: Go to the Options then setup the game paths correct.";
+
+using Words = std::vector<std::string>;
+
+TEST(CommandWords, SplitAtBlanksGroupByQuotesExpandNothing)
+{
+    const std::pair<const char*, Words> cases[] = {
+        {"", {}},
+        {" \t ", {}},
+        {"+seta com_allowconsole 1", {"+seta", "com_allowconsole", "1"}},
+        {"  +set   fs_game\tetpro ", {"+set", "fs_game", "etpro"}},
+        {"+name \"Big Bob\" +x", {"+name", "Big Bob", "+x"}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"x \"\" y", {"x", "", "y"}},
+        {"\"open quote to the end", {"open quote to the end"}},
+        {"$HOME `id` *.pk3 'single'", {"$HOME", "`id`", "*.pk3", "'single'"}},
+    };
+    for (const auto& [text, words] : cases)
+        EXPECT_EQ(SplitCommandWords(text), words) << "[" << text << "]";
+}
+
+TEST(JoinArguments, ConnectPasswordThenExtraWords)
+{
+    SERVER_INFO server{};
+    CopyText(server.szAddress, "et.example.org");
+    server.nPort = 27961;
+    GAME_INFO game{};
+
+    EXPECT_EQ(BuildJoinArguments(server, game),
+              (Words{"+connect", "et.example.org:27961", "+password", ""}))
+        << "an empty password is still an argument of its own";
+
+    CopyText(server.szPrivatePassword, "two words \"q\"");
+    CopyText(game.Cmd, "+seta com_allowconsole 1 +name \"A B\"");
+    EXPECT_EQ(BuildJoinArguments(server, game),
+              (Words{"+connect", "et.example.org:27961", "+password", "two words \"q\"", "+seta",
+                     "com_allowconsole", "1", "+name", "A B"}));
+}
+
+TEST_F(LaunchTest, NativeGameRunsInItsFolderWithExactArguments)
+{
+    std::filesystem::create_directories(box.Path("games/et"));
+    GAME_INFO game{};
+    CopyText(game.Path, FakeProgram("games/et", "etl"));
+    const Words params = {"+connect", "127.0.0.1:27960", "+password", "", "+set", "a b"};
+
+    ASSERT_TRUE(LaunchGame(game, params));
+    std::vector<ProgramRun> runs = WaitForRuns("etl");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].args, params);
+    EXPECT_EQ(runs[0].cwd, RealPath(box.Path("games/et")));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_NE(ReadWholeFile(box.UserDir() + "Log.htm").find(game.Path), std::string::npos)
+        << "the executable path is logged";
+}
+
+TEST_F(LaunchTest, WindowsProgramsRunThroughWineInTheirPrefixFolder)
+{
+    CopyText(AppSettings.WineCommand, FakeProgram("bin", "wine"));
+    std::filesystem::create_directories(box.WinePrefix() + "/dosdevices");
+    std::filesystem::create_directories(box.Path("drive_c/Games/ET"));
+    std::filesystem::create_directory_symlink(box.Path("drive_c"),
+                                              box.WinePrefix() + "/dosdevices/c:");
+    WriteWholeFile(box.Path("drive_c/Games/ET/ET.exe"), "MZ");
+    std::filesystem::create_directories(box.Path("unix/ET"));
+    WriteWholeFile(box.Path("unix/ET/et.exe"), "MZ");
+
+    struct Case {
+        std::string path;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"C:\\Games\\ET\\ET.exe", box.Path("drive_c/Games/ET")},
+        {"c:\\games\\et\\et.EXE", box.Path("drive_c/Games/ET")}, // Windows names ignore case
+        {"\\Games\\ET\\ET.exe", box.Path("drive_c/Games/ET")},   // the current drive is C
+        {box.Path("unix/ET/et.exe"), box.Path("unix/ET")},       // a Unix path keeps its folder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::filesystem::remove_all(box.Path("runs"));
+        std::filesystem::create_directories(box.Path("runs"));
+        GAME_INFO game{};
+        CopyText(game.Path, c.path);
+        ASSERT_TRUE(LaunchGame(game, {"+connect", "1.2.3.4:27960"}));
+        std::vector<ProgramRun> runs = WaitForRuns("wine");
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].args, (Words{c.path, "+connect", "1.2.3.4:27960"}));
+        EXPECT_EQ(runs[0].cwd, RealPath(c.folder));
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(LaunchTest, PathsThatCannotStartShowTheirBox)
+{
+    CopyText(AppSettings.WineCommand, FakeProgram("bin", "wine"));
+    WriteWholeFile(box.Path("games/plain"), "#!/bin/sh\n"); // not executable
+    std::filesystem::create_directories(box.Path("games/folder"));
+    // Folders that exist, so only the missing program itself can stop Wine.
+    std::filesystem::create_directories(box.Path("drive_c/Games/ET"));
+    std::filesystem::create_directories(box.WinePrefix() + "/dosdevices");
+    std::filesystem::create_directory_symlink(box.Path("drive_c"),
+                                              box.WinePrefix() + "/dosdevices/c:");
+
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"empty path", "", kInvalidPath},
+        {"missing program", box.Path("games/none/etl"), kCannotExecute},
+        {"not executable", box.Path("games/plain"), kCannotExecute},
+        {"a folder", box.Path("games/folder"), kCannotExecute},
+        {"missing Windows folder", "C:\\Games\\Nowhere\\ET.exe", kCannotExecute},
+        {"missing Windows program", "C:\\Games\\ET\\ET.exe", kCannotExecute},
+        {"missing Unix .exe", box.Path("games/folder/ET.exe"), kCannotExecute},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        GAME_INFO game{};
+        CopyText(game.Path, c.path);
+        EXPECT_FALSE(LaunchGame(game, {}));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Error!");
+        EXPECT_EQ(boxes.shown[0].text, c.text);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(Runs("wine").empty()) << "Wine is not started for a program that is not there";
+}
+
+// Zombie children of this process (state Z), from every thread's children list.
+std::vector<std::string> ZombieChildren()
+{
+    std::vector<std::string> zombies;
+    EXPECT_TRUE(FileExists("/proc/self/task/" + std::to_string(::gettid()) + "/children"))
+        << "the kernel lists no children: this check would see nothing";
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream children(task.path() / "children");
+        std::string pid;
+        while (children >> pid) {
+            std::string stat = ReadWholeFile("/proc/" + pid + "/stat");
+            size_t close = stat.rfind(')');
+            if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z')
+                zombies.push_back(pid);
+        }
+    }
+    return zombies;
+}
+
+TEST_F(LaunchTest, EndedGameLeavesNoZombie)
+{
+    GAME_INFO game{};
+    CopyText(game.Path, FakeProgram("games", "quick"));
+    ASSERT_TRUE(LaunchGame(game, {}));
+    ASSERT_EQ(WaitForRuns("quick").size(), 1u);
+
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!ZombieChildren().empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(ZombieChildren().empty());
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+// The commands on servers: context menus and their conditions, right click
+// keeping the selection, the selection query and its last-row rule, Ctrl+C,
+// favourites, the private password, quick connect, the player-limit dialog.
+#include "support/Recorders.h"
+#include "support/Sandbox.h"
+
+#include "browse/FilterToggles.h"
+#include "core/GameTable.h"
+#include "core/Text.h"
+#include "platform/Folders.h"
+#include "protocol/Records.h"
+#include "protocol/ServerDetails.h"
+#include "scan/RefreshFlags.h"
+#include "storage/Settings.h"
+#include "ui/AddServerDialog.h"
+#include "ui/ControlIds.h"
+#include "ui/MainWindow.h"
+#include "ui/PlayerLimitDialog.h"
+#include "ui/PrivatePasswordDialog.h"
+#include "ui/ServerListCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+class ServerListCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::memcpy(m_savedGames, GameTable, sizeof(GameTable));
+        CreateFolderWithParents(m_sandbox.UserDir());
+        SetDefaultSettings();
+        ClearAllServerLists();
+        AppSettings.MinimizeEnable = 0;
+        AppSettings.SocketTimeoutSeconds = 0;
+        AppSettings.SocketTimeoutUseconds = 200; // nothing answers on these ports
+        GameTable[GAME_Q3].Active = 1;
+        g_currentGame = GAME_Q3;
+    }
+    void TearDown() override
+    {
+        bRefreshRunning.store(false);
+        m_window.reset();
+        ClearAllServerLists();
+        std::memcpy(GameTable, m_savedGames, sizeof(GameTable));
+    }
+
+    // The window with `count` Quake 3 servers on 127.0.0.1, ports 27960 + i.
+    MainWindow& OpenWith(int count)
+    {
+        m_window = std::make_unique<MainWindow>(false);
+        m_window->resize(1000, 760);
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        for (int i = 0; i < count; ++i)
+            AddServer(GAME_Q3, "127.0.0.1", 27960 + i, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return List()->model()->rowCount() == count; }, 3000));
+        return *m_window;
+    }
+
+    QTableView* List() const { return m_window->ServerList(); }
+    ServerListCommands& Commands() const { return *m_window->ServerCommands(); }
+
+    void Select(int row)
+    {
+        List()->setCurrentIndex(List()->model()->index(row, 3));
+    }
+    void Click(int row)
+    {
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          List()->visualRect(List()->model()->index(row, 3)).center());
+    }
+    static SERVER_INFO Record(int row)
+    {
+        SERVER_INFO record;
+        EXPECT_TRUE(CopyServerOut(GAME_Q3, GetServerInfoByListIndex(row), record));
+        return record;
+    }
+    static QStringList Texts(const QMenu* menu)
+    {
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            texts << action->text();
+        return texts;
+    }
+
+    Sandbox m_sandbox;
+    ScriptedMessageBoxes m_boxes;
+    std::unique_ptr<MainWindow> m_window;
+
+private:
+    GAME_INFO m_savedGames[MAX_GAMES];
+};
+
+// Presses a button of the modal dialog of type T once it is open, after `edit`.
+template <typename T>
+void WhenModalOpen(std::function<void(T&)> edit)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [edit, poll] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            edit(*dialog);
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+} // namespace
+
+TEST_F(ServerListCommandsTest, ListMenuFollowsTheSelectionTheFavouriteAndARunningRefresh)
+{
+    OpenWith(2);
+    std::unique_ptr<QMenu> bare(Commands().BuildListMenu());
+    EXPECT_EQ(Texts(bare.get()), QStringList({"RCON", "&Refresh", "Network tools"}));
+
+    Select(1);
+    UpdateServerRecord(GAME_Q3, GetServerInfoByListIndex(1), [](SERVER_INFO& r) { r.bFavorite = 1; });
+    std::unique_ptr<QMenu> full(Commands().BuildListMenu());
+    EXPECT_EQ(Texts(full.get()),
+              QStringList({"Connect", "Launch game only.", "Remove Server from favorites", "Set Private Pass",
+                           "Copy &IP to text.", "Search server at YAWn!", "RCON", "&Refresh", "Network tools"}));
+    EXPECT_EQ(full->defaultAction()->text(), "Connect");
+    EXPECT_TRUE(full->actions()[7]->isEnabled());
+    QMenu* tools = full->actions()[8]->menu();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(Texts(tools), QStringList({"Ping server", "Trace route server"}));
+
+    bRefreshRunning.store(true);
+    g_currentGame = GAME_ETQW; // the menu words follow the game on view
+    std::unique_ptr<QMenu> busy(Commands().BuildListMenu());
+    g_currentGame = GAME_Q3;
+    bRefreshRunning.store(false);
+    EXPECT_EQ(busy->actions()[5]->text(), "Search server at Splatterladder!");
+    EXPECT_FALSE(busy->actions()[7]->isEnabled()); // no refresh while one runs
+
+    std::unique_ptr<QMenu> tree(Commands().BuildTreeMenu());
+    EXPECT_EQ(Texts(tree.get()),
+              QStringList({QString("Find %1 internet servers.").arg(GameTable[GAME_Q3].GameName), "Launch game only.",
+                           "&Add IP to Favorites", "&Modify minimum players a server must have.",
+                           "&Modify maximum players a server must have."}));
+}
+
+TEST_F(ServerListCommandsTest, RightClickOnAnotherRowKeepsTheSelection)
+{
+    OpenWith(3);
+    Select(0);
+    QTest::mousePress(List()->viewport(), Qt::RightButton, Qt::NoModifier,
+                      List()->visualRect(List()->model()->index(2, 3)).center());
+    EXPECT_EQ(List()->currentIndex().row(), 0);
+    QMenu* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->actions().size(), 9); // the menu of the selected row
+    shown->close();
+}
+
+TEST_F(ServerListCommandsTest, SelectingQueriesOnceUntilTheRowChangesOrTheWindowIsRestored)
+{
+    OpenWith(2);
+    Click(0);
+    EXPECT_EQ(Record(0).cFailures, 1); // queried at once; nothing answers
+    EXPECT_EQ(Commands().LastSelectedRow(), 0);
+    Click(0);
+    EXPECT_EQ(Record(0).cFailures, 1); // the same row: not again
+
+    // The Down key moves the selection; its release queries the new row.
+    QTest::keyClick(List(), Qt::Key_Down);
+    EXPECT_EQ(Record(1).cFailures, 1);
+    QTest::keyRelease(List(), Qt::Key_Down); // the last row: nothing moved
+    EXPECT_EQ(Record(1).cFailures, 1);
+
+    m_window->resize(900, 700); // a size in the normal state forgets the row
+    QApplication::processEvents();
+    Click(1);
+    EXPECT_EQ(Record(1).cFailures, 2);
+}
+
+TEST_F(ServerListCommandsTest, CopyAddressAndFavouriteAndPassword)
+{
+    OpenWith(2);
+    QApplication::clipboard()->setText("old");
+    Commands().CopySelectedAddress(); // nothing selected
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return m_window->StatusField()->text() == "Please select a server before trying to copy to clipboard!";
+    }, 2000));
+    Commands().OnListCommand(IDM_LIST_COPY_IP);
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    EXPECT_EQ(m_boxes.shown[0].text, "Please select a server\nbefore trying to copy it to clipboard!");
+
+    Select(1);
+    const QString address = QString("127.0.0.1:%1").arg(Record(1).nPort);
+    List()->setFocus();
+    QTest::keySequence(List(), QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), address);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return m_window->StatusField()->text() == QString("IP address %1 added to clipboard!").arg(address);
+    }, 2000));
+
+    Commands().OnListCommand(IDM_LIST_TOGGLE_FAVORITE);
+    EXPECT_EQ(Record(1).bFavorite, 1);
+    Commands().OnListCommand(IDM_LIST_TOGGLE_FAVORITE);
+    EXPECT_EQ(Record(1).bFavorite, 0);
+
+    WhenModalOpen<PrivatePasswordDialog>([](PrivatePasswordDialog& dialog) {
+        EXPECT_EQ(dialog.Field()->echoMode(), QLineEdit::Password);
+        dialog.Field()->setText(QString("with blanks \"and quotes\" ") + QString(30, 'x'));
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    Commands().OnListCommand(IDM_LIST_SET_PRIVATE_PASS);
+    const std::string stored = Record(1).szPrivatePassword;
+    EXPECT_EQ(stored, std::string("with blanks \"and quotes\" xxxxxxxxxxxxxx").substr(0, 38));
+    EXPECT_EQ(stored.size(), 38u);
+}
+
+TEST_F(ServerListCommandsTest, PrivatePasswordWithoutARowIsRefused)
+{
+    OpenWith(1);
+    Commands().OnListCommand(IDM_LIST_SET_PRIVATE_PASS);
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    EXPECT_EQ(m_boxes.shown[0].caption, "Info!");
+    EXPECT_EQ(m_boxes.shown[0].text, "Please select a server before setting a private password!");
+}
+
+TEST_F(ServerListCommandsTest, QuickConnectJoinsTheTypedAddressOrReportsAnEmptyField)
+{
+    OpenWith(1);
+    GameTable[GAME_Q3].Path[0] = '\0'; // the join ends at the missing game path
+
+    m_window->SearchField()->setEditText("");
+    m_window->OnCommand(IDC_QUICK_CONNECT);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->StatusField()->text() == "Invalid IP address!"; }, 2000));
+    EXPECT_TRUE(m_boxes.shown.empty()); // no row selected: nothing joined
+
+    m_window->SearchField()->setEditText("127.0.0.1:27999 and more text");
+    m_window->OnCommand(IDC_QUICK_CONNECT);
+    const CURRENT_SERVER_TEXTS current = GetCurrentServerTexts();
+    EXPECT_STREQ(current.szAddress, "127.0.0.1");
+    EXPECT_EQ(current.nPort, 27999);
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    EXPECT_EQ(m_boxes.shown[0].caption, "Error!");
+    EXPECT_EQ(ServerRecordCount(GAME_Q3), 1u); // a typed record joins no collection
+}
+
+TEST_F(ServerListCommandsTest, DoubleClickJoinsTheRowAndCountsTheJoin)
+{
+    OpenWith(2);
+    GameTable[GAME_Q3].Path[0] = '\0';
+    const QPoint where = List()->visualRect(List()->model()->index(1, 3)).center();
+    // The second press of a double click, as the window system delivers it.
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, where);
+    QTest::mousePress(List()->viewport(), Qt::LeftButton, Qt::NoModifier, where);
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, where);
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    EXPECT_EQ(m_boxes.shown[0].text.substr(0, 18), "Invalid game path!");
+    EXPECT_EQ(Record(1).cJoinCount, 1);
+    EXPECT_EQ(Record(0).cJoinCount, 0);
+}
+
+TEST_F(ServerListCommandsTest, PlayerLimitDialogTakesDigitsAndStoresTheNumber)
+{
+    OpenWith(0);
+    AppSettings.NumMaxPlayers = 12;
+    {
+        PlayerLimitDialog dialog(m_window.get(), PLAYER_LIMIT_MAXIMUM);
+        EXPECT_EQ(dialog.windowTitle(), "Set maximum value");
+        EXPECT_EQ(dialog.Field()->text(), "12");
+        dialog.Field()->clear();
+        QTest::keyClicks(dialog.Field(), "2a4-");
+        EXPECT_EQ(dialog.Field()->text(), "24");
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    }
+    EXPECT_EQ(AppSettings.NumMaxPlayers, 24);
+    EXPECT_EQ(AppSettings.NumMaxPlayersActive, 0); // takes effect with the next click on the item
+
+    AppSettings.NumMinPlayers = 3;
+    PlayerLimitDialog minimum(m_window.get(), PLAYER_LIMIT_MINIMUM);
+    EXPECT_EQ(minimum.windowTitle(), "Set minimum value");
+    minimum.Field()->clear();
+    minimum.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(AppSettings.NumMinPlayers, 0); // empty reads as 0
+}
+
+TEST_F(ServerListCommandsTest, TreeMenuAddsATypedAddressAsAFavourite)
+{
+    OpenWith(0);
+    WhenModalOpen<AddServerDialog>([](AddServerDialog& dialog) {
+        QTest::keyClicks(dialog.findChild<QLineEdit*>(), "127.0.0.12:27965");
+        dialog.findChild<QDialogButtonBox*>()->buttons().front()->click(); // OK
+    });
+    Commands().OnTreeCommand(IDM_TREE_ADD_IP_TO_FAVORITES);
+    SERVER_INFO probe{};
+    probe.dwIP = 0x7F00000C;
+    probe.nPort = 27965;
+    const int32_t index = FindServer(GAME_Q3, probe);
+    ASSERT_GE(index, 0);
+    SERVER_INFO record;
+    ASSERT_TRUE(CopyServerOut(GAME_Q3, index, record));
+    EXPECT_EQ(record.bFavorite, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->StatusField()->text() == "Added server to Favorites!"; }, 2000));
+}
