@@ -120,6 +120,9 @@ MainWindow::MainWindow(bool trayStart)
 
 MainWindow::~MainWindow()
 {
+    // Its event filters read this window: they go before the lists do.
+    delete m_serverCommands;
+    m_serverCommands = nullptr;
     // A list rebuild or a refresh still running reports through our port;
     // let it end before the port goes (the shutdown waits the same way).
     while (g_redrawRunning.load() || bRefreshRunning.load())
@@ -686,7 +689,8 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
         // Back to the normal size: the next click on any row queries it again.
         LogMessage(LOG_MILESTONE, "Message WM_SIZE restoring.");
-        m_serverCommands->ForgetLastSelectedRow();
+        if (m_serverCommands)
+            m_serverCommands->ForgetLastSelectedRow();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "support/Recorders.h"
 #include "support/Sandbox.h"
 
+#include "ModalSteps.h"
 #include "TestPaths.h"
 
 #include "browse/FilterTree.h"
@@ -84,20 +85,6 @@ protected:
 private:
     GAME_INFO m_savedGames[MAX_GAMES];
 };
-
-// Runs `step` on the modal dialog once it is open.
-void WhenOptionsOpen(std::function<void(OptionsDialog&)> step)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [step, poll] {
-        if (auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget())) {
-            step(*dialog);
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 } // namespace
 
@@ -224,7 +211,7 @@ TEST_F(OptionsDialogTest, FirstStartLeadsToTheDialogAndTheTickedGameAppears)
     GameTable[GAME_Q3].Active = 0;
     m_boxes.Answer(MsgAnswer::Yes);
     bool ticked = false;
-    WhenOptionsOpen([&](OptionsDialog& dialog) {
+    WhenModalOpen<OptionsDialog>([&](OptionsDialog& dialog) {
         Select(dialog, "Quake 4");
         Control<QCheckBox>(dialog, 1053)->setChecked(true);
         ticked = true;

@@ -4,6 +4,8 @@
 #include "support/Recorders.h"
 #include "support/Sandbox.h"
 
+#include "ModalSteps.h"
+
 #include "browse/FilterToggles.h"
 #include "core/GameTable.h"
 #include "core/Text.h"
@@ -107,21 +109,6 @@ protected:
 private:
     GAME_INFO m_savedGames[MAX_GAMES];
 };
-
-// Presses a button of the modal dialog of type T once it is open, after `edit`.
-template <typename T>
-void WhenModalOpen(std::function<void(T&)> edit)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [edit, poll] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            edit(*dialog);
-            return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 } // namespace
 
