@@ -27,6 +27,7 @@
 #include "ui/ControlIds.h"
 #include "ui/FilterTreeAdapter.h"
 #include "ui/FilterTreeDelegate.h"
+#include "ui/Fonts.h"
 #include "ui/GuiJoinUi.h"
 #include "ui/GuiUiPort.h"
 #include "ui/IconList.h"
@@ -45,7 +46,6 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,14 +69,6 @@ namespace {
 constexpr int kCoalesceMs = 50;
 // Where the About box's link leads.
 const char* const kHomePage = "https://valtorin.example.org/";
-
-QFont TahomaLikeFont()
-{
-    QFont font(QFontDatabase::families().contains("Tahoma") ? "Tahoma" : "DejaVu Sans");
-    font.setPixelSize(12);
-    font.setWeight(QFont::Normal);
-    return font;
-}
 
 QTreeWidget* NewList(QWidget* parent, const QStringList& headers, const QList<int>& widths)
 {

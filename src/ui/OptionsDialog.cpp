@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "launch/DesktopIntegration.h"
 #include "ui/DialogPlacement.h"
+#include "ui/Fonts.h"
 #include "ui/GlobalHotkey.h"
 #include "ui/IconList.h"
 #include "ui/Transparency.h"
@@ -57,12 +58,15 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     : QDialog(parent), m_copies(std::make_unique<OptionsWorkingCopies>())
 {
     setWindowTitle("Configuration");
+    // The page tree is narrow: the dialog uses the program's small font.
+    setFont(TahomaLikeFont(11));
     setFixedSize(kPageX + kPageWidth + 10, kPageY + kPageHeight + 45);
 
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName("1046");
     m_tree->setHeaderHidden(true);
-    m_tree->setGeometry(5, 5, kPageX - 10, kPageHeight);
+    m_tree->setIndentation(12);
+    m_tree->setGeometry(2, 5, kPageX - 4, kPageHeight);
     FillPageTree();
 
     auto* buttons = new QWidget(this);

@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "storage/OptionsFields.h"
+#include "storage/SettingsFormat.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,6 +58,7 @@ QLineEdit* Edit(QWidget* parent, int number, const QString& text, int maxLength 
     auto* edit = Numbered(new QLineEdit(parent), number);
     edit->setMaxLength(maxLength);
     edit->setText(text);
+    edit->setCursorPosition(0); // long paths show their beginning
     return edit;
 }
 
@@ -212,8 +215,18 @@ void OptionsPage::BuildNetwork()
     m_timeout = Edit(timeoutGroup, 1020, QString::fromStdString(SocketTimeoutText(s)));
     timeoutRow->addWidget(m_timeout);
     timeoutRow->addWidget(new QLabel("ms", timeoutGroup));
+    // The scan's rest after each server, so a slow line is not flooded.
+    auto* pauseGroup = new QGroupBox("Pause between servers", this);
+    auto* pauseRow = new QHBoxLayout(pauseGroup);
+    m_scanPause = new QSpinBox(pauseGroup);
+    m_scanPause->setObjectName("scanPause");
+    m_scanPause->setRange(0, MAX_SCAN_PAUSE_MS);
+    m_scanPause->setValue(s.ScanPause);
+    pauseRow->addWidget(m_scanPause);
+    pauseRow->addWidget(new QLabel("ms", pauseGroup));
     auto* right = new QVBoxLayout;
     right->addWidget(timeoutGroup);
+    right->addWidget(pauseGroup);
     right->addStretch();
     layout->addLayout(right, 1);
 }
@@ -280,6 +293,7 @@ void OptionsPage::Store()
     case OPTIONS_NETWORK:
         StoreSocketTimeout(m_timeout->text().toStdString(), s);
         s.MaxScanThreads = m_threads->value();
+        s.ScanPause = m_scanPause->value();
         break;
     default: {
         GAME_INFO& game = Game();

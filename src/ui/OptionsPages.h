@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSlider;
+class QSpinBox;
 
 // Item numbers of the dialog's page tree.
 inline constexpr int OPTIONS_GENERAL = 0;
@@ -74,6 +75,7 @@ private:
     QSlider* m_threads = nullptr;
     QLabel* m_threadCount = nullptr;
     QLineEdit* m_timeout = nullptr;
+    QSpinBox* m_scanPause = nullptr;
     QCheckBox* m_gameActive = nullptr;
     QLineEdit* m_gamePath = nullptr;
     QLineEdit* m_gameCmd = nullptr;

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -117,6 +118,12 @@ TEST_F(OptionsDialogTest, EditsSurvivePageChangesAndOkAppliesAndSavesThem)
     Control<QLineEdit>(dialog, 1020)->setText("1500");
     Control<QSlider>(dialog, 1061)->setValue(77);
     EXPECT_EQ(Control<QLabel>(dialog, 32897)->text(), "77");
+    auto* pause = dialog.ShownPage()->findChild<QSpinBox*>("scanPause");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->value(), 100);
+    pause->setValue(5000); // the scan's limit holds
+    EXPECT_EQ(pause->value(), 1000);
+    pause->setValue(250);
 
     Select(dialog, "Games"); // a folder: the Network page stays
     EXPECT_EQ(dialog.ShownPage()->Item(), OPTIONS_NETWORK);
@@ -144,6 +151,7 @@ TEST_F(OptionsDialogTest, EditsSurvivePageChangesAndOkAppliesAndSavesThem)
     EXPECT_EQ(AppSettings.SocketTimeoutSeconds, 1);
     EXPECT_EQ(AppSettings.SocketTimeoutUseconds, 500);
     EXPECT_EQ(AppSettings.MaxScanThreads, 77);
+    EXPECT_EQ(AppSettings.ScanPause, 250);
     EXPECT_EQ(AppSettings.MinimizeKey, 'Q');
     EXPECT_EQ(AppSettings.ModKey, 2);
     EXPECT_EQ(GameTable[GAME_Q4].Active, 1);
