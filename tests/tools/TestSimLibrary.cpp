@@ -256,6 +256,9 @@ TEST(SimOptions, CommandLines)
         {{"--base-port", "70000"}, false},
         {{"--malformed-kinds", "cut,dead"}, false},
         {{"--seed", "-3"}, false},
+        {{"--spread", "8"}, true},
+        {{"--spread", "0"}, false},
+        {{"--spread", "65"}, false},
         {{"servers"}, false},
     };
     for (const Case& c : cases) {
@@ -348,6 +351,34 @@ TEST(SimInProcess, ServesFromAThreadUntilStopped)
     EXPECT_EQ(simulator.Replies(), 2u);
     EXPECT_NE(simulator.ManifestText().find("\tq3\t0\t127.0.0.1\t" + std::to_string(simulator.Servers()[1].port)),
               std::string::npos);
+}
+
+TEST(SimInProcess, SpreadServersTakeTheAddressesInTurnAndMastersListThem)
+{
+    sim::SimOptions o;
+    o.servers = {0, 0, 4, 0, 0, 0, 0, 0, 0};
+    o.bindAddress = "127.0.0.1";
+    o.spread = 3;
+    sim::Simulator simulator(o);
+    std::string error;
+    ASSERT_TRUE(simulator.Bind(&error)) << error;
+    const std::vector<std::string> expected = {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.1"};
+    std::vector<std::string> addresses;
+    for (const SimServer& s : simulator.Servers())
+        addresses.push_back(s.address);
+    EXPECT_EQ(addresses, expected);
+    const std::vector<sim::MasterEntry> entries = sim::MasterEntries(simulator.Servers(), 2, "127.0.0.1", 0);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[1].address, 0x7F000002u);
+    EXPECT_EQ(entries[1].port, simulator.Servers()[1].port);
+    EXPECT_NE(simulator.ManifestText().find("\t127.0.0.3\t" + std::to_string(simulator.Servers()[2].port)),
+              std::string::npos);
+
+    sim::SimOptions beyond = o;
+    beyond.bindAddress = "127.255.255.250";
+    beyond.spread = 10; // would run past 127.255.255.254
+    sim::Simulator refused(beyond);
+    EXPECT_FALSE(refused.Bind(&error));
 }
 
 } // namespace

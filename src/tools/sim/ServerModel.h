@@ -59,6 +59,7 @@ struct SimServer {
     int game = 0;
     int index = 0;         // position among this game's servers
     uint16_t port = 0;     // set when bound
+    std::string address;   // where it is served; set when bound
     ServerState state = ServerState::Ok;
     int delayMs = 0;
     uint64_t shapeSeed = 0; // drives the random parts of malformed replies

@@ -122,6 +122,8 @@ std::string UsageText()
            "                                   (default: each port picked by the kernel)\n"
            "  --bind ADDRESS                   loopback address to serve on (127.0.0.0/8 only,\n"
            "                                   default 127.0.0.1)\n"
+           "  --spread N                       game servers in turn on N addresses counting up\n"
+           "                                   from --bind (1..64, default 1); masters stay on --bind\n"
            "  --manifest FILE                  write the manifest there (standard output still\n"
            "                                   gets \"ready\")\n"
            "  --brief-manifest                 leave out the player lines\n"
@@ -197,7 +199,8 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, std
             }
         } else if (name == "--servers" || name == "--dead" || name == "--malformed" ||
                    name == "--malformed-kinds" || name == "--bare" || name == "--delay" || name == "--seed" ||
-                   name == "--lifetime" || name == "--base-port" || name == "--bind" || name == "--manifest") {
+                   name == "--lifetime" || name == "--base-port" || name == "--bind" || name == "--spread" ||
+                   name == "--manifest") {
             if (!takeValue()) {
                 return fail(name + " needs a value");
             }
@@ -258,6 +261,11 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, std
                     return fail("refusing to serve on " + value + ": only 127.0.0.0/8 is allowed");
                 }
                 o.bindAddress = value;
+            } else if (name == "--spread") {
+                if (!ParseInt(value, 1, kMaxSpread, n)) {
+                    return fail("--spread wants 1.." + std::to_string(kMaxSpread) + ": " + value);
+                }
+                o.spread = static_cast<int>(n);
             } else {
                 if (value.empty()) {
                     return fail("--manifest needs a file name");
@@ -315,13 +323,16 @@ std::vector<SimServer> PlanServers(const SimOptions& options)
 std::vector<MasterEntry> MasterEntries(const std::vector<SimServer>& servers, int game, const std::string& address,
                                        int repeat)
 {
-    in_addr a{};
-    inet_pton(AF_INET, address.c_str(), &a);
-    const uint32_t host = ntohl(a.s_addr);
+    auto hostOf = [](const std::string& text) {
+        in_addr a{};
+        inet_pton(AF_INET, text.c_str(), &a);
+        return ntohl(a.s_addr);
+    };
+    const uint32_t fallback = hostOf(address);
     std::vector<MasterEntry> entries;
     for (const SimServer& server : servers) {
         if (server.game == game) {
-            entries.push_back({host, server.port});
+            entries.push_back({server.address.empty() ? fallback : hostOf(server.address), server.port});
         }
     }
     const size_t twice = std::min(entries.size(), static_cast<size_t>(std::max(repeat, 0)));
@@ -369,7 +380,8 @@ bool Simulator::Bind(std::string* error)
         return fail(std::string("cannot create the event loop: ") + std::strerror(errno));
     }
     in_addr address{};
-    if (!IsLoopbackAddress(m_options.bindAddress, address)) {
+    if (!IsLoopbackAddress(m_options.bindAddress, address) ||
+        (ntohl(address.s_addr) & 0xFFFFFFu) + static_cast<uint32_t>(m_options.spread - 1) > 0xFFFFFEu) {
         return fail("refusing to serve on " + m_options.bindAddress + ": only 127.0.0.0/8 is allowed");
     }
     m_servers = PlanServers(m_options);
@@ -395,7 +407,7 @@ bool Simulator::Bind(std::string* error)
 
     int nextPort = m_options.basePort;
     // A bound non-blocking UDP socket and its port, or -1 with `why` set.
-    auto bindUdp = [&](uint16_t& port, std::string& why) -> int {
+    auto bindUdp = [&](in_addr on, uint16_t& port, std::string& why) -> int {
         int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
             why = std::string("socket: ") + std::strerror(errno);
@@ -403,7 +415,7 @@ bool Simulator::Bind(std::string* error)
         }
         sockaddr_in at{};
         at.sin_family = AF_INET;
-        at.sin_addr = address;
+        at.sin_addr = on;
         bool bound = false;
         if (m_options.basePort == 0) {
             at.sin_port = 0;
@@ -418,7 +430,9 @@ bool Simulator::Bind(std::string* error)
             }
         }
         if (!bound) {
-            why = "cannot bind a port on " + m_options.bindAddress + ": " + std::strerror(errno);
+            char text[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, &on, text, sizeof text);
+            why = std::string("cannot bind a port on ") + text + ": " + std::strerror(errno);
             close(fd);
             return -1;
         }
@@ -429,8 +443,15 @@ bool Simulator::Bind(std::string* error)
     };
     std::string why;
     m_endpoints.reserve(m_servers.size());
-    for (SimServer& server : m_servers) {
-        int fd = bindUdp(server.port, why);
+    for (size_t i = 0; i < m_servers.size(); ++i) {
+        SimServer& server = m_servers[i];
+        // --spread: the servers take the addresses from --bind on in turn.
+        in_addr on = address;
+        on.s_addr = htonl(ntohl(address.s_addr) + static_cast<uint32_t>(i % static_cast<size_t>(m_options.spread)));
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &on, text, sizeof text);
+        server.address = text;
+        int fd = bindUdp(on, server.port, why);
         if (fd < 0) {
             return fail(why);
         }
@@ -445,7 +466,7 @@ bool Simulator::Bind(std::string* error)
                 continue;
             }
             uint16_t port = 0;
-            int fd = bindUdp(port, why);
+            int fd = bindUdp(address, port, why);
             if (fd < 0) {
                 return fail(why);
             }
@@ -472,7 +493,7 @@ std::string Simulator::ManifestText() const
 {
     std::string text = ManifestHeader();
     for (const auto& endpoint : m_endpoints) {
-        text += ManifestLines(endpoint->Server(), m_options.bindAddress, endpoint->StandardReply().size(),
+        text += ManifestLines(endpoint->Server(), endpoint->Server().address, endpoint->StandardReply().size(),
                               m_options.manifestPlayers);
     }
     for (const auto& master : m_masters) {

@@ -31,6 +31,7 @@ struct SimOptions {
     int lifetimeSeconds = 120;
     int basePort = 0;          // 0: the kernel picks each port
     std::string bindAddress = "127.0.0.1";
+    int spread = 1;            // game servers on this many addresses from bindAddress on
     std::string manifestPath;  // empty: standard output
     bool manifestPlayers = true;
     // Masters: one UDP port per game with a UDP master, plus the HTTP list of
@@ -43,6 +44,7 @@ struct SimOptions {
 };
 
 inline constexpr int kMaxLifetimeSeconds = 24 * 3600;
+inline constexpr int kMaxSpread = 64;
 
 // Reads the command line (without the program name). On a mistake returns
 // nothing and says why in `error`.
@@ -50,7 +52,8 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, std
 std::string UsageText();
 
 // What a master of `game` lists: its servers' addresses in index order, the
-// first `repeat` of them twice.
+// first `repeat` of them twice. A server without an address of its own is
+// listed on `address`.
 std::vector<MasterEntry> MasterEntries(const std::vector<SimServer>& servers, int game, const std::string& address,
                                        int repeat);
 // The Quake Wars list text: whitespace-separated "address:port" tokens, some
