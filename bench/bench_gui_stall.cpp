@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -25,6 +26,42 @@
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+
+namespace {
+
+// Times every event the GUI thread delivers from its loop, so the report can
+// name what the longest stall was spent on.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth > 0 || thread() != QThread::currentThread())
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer timer;
+        timer.start();
+        const int type = event->type(); // the event may be gone afterwards
+        const QString what = QString("%1 (%2)").arg(receiver->metaObject()->className(), receiver->objectName());
+        const bool result = QApplication::notify(receiver, event);
+        const qint64 took = timer.elapsed();
+        --m_depth;
+        if (took > slowest) {
+            slowest = took;
+            slowestWhat = QString("event %1 to %2").arg(type).arg(what);
+        }
+        return result;
+    }
+
+    qint64 slowest = 0;
+    QString slowestWhat;
+
+private:
+    int m_depth = 0;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -43,7 +80,7 @@ int main(int argc, char** argv)
     ::setenv("VALTORIN_COMMON_DIR", (home + "common/").c_str(), 1);
     CreateFolderWithParents(home);
 
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     const std::string sim = std::filesystem::path(argv[0]).parent_path().string() + "/vltr-sim";
     sim::SimProcess simulator;
     std::string error;
@@ -101,9 +138,9 @@ int main(int argc, char** argv)
         QApplication::processEvents();
 
     std::printf("servers %d, threads %d: refresh %.1f s, %d rows; longest GUI-thread stall %lld ms "
-                "(at %.1f s)\n",
+                "(at %.1f s); slowest event %lld ms: %s\n",
                 servers, threads, clock.elapsed() / 1000.0, window.ServerList()->model()->rowCount(),
-                longest, longestAt / 1000.0);
+                longest, longestAt / 1000.0, app.slowest, app.slowestWhat.toUtf8().constData());
     std::filesystem::remove_all(home);
     return 0;
 }

@@ -26,13 +26,13 @@ void GuiUiPort::AddServerRow(int, int, int)
 {
     // The row is already in the visible list; the view only needs its new length.
     if (MainWindow* window = m_window.data())
-        window->MarkRowsChanged();
+        window->MarkRowAdded();
 }
 
-void GuiUiPort::RedrawServerRow(int)
+void GuiUiPort::RedrawServerRow(int nIndex)
 {
     if (MainWindow* window = m_window.data())
-        window->MarkRowsChanged(); // coalesced: many workers report at once
+        window->MarkRowChanged(nIndex); // coalesced: many workers report at once
 }
 
 void GuiUiPort::ClearServerViews()

@@ -41,7 +41,15 @@ QIcon IconListImage(int index)
 {
     if (index < 0 || index >= ICON_LIST_SIZE)
         return QIcon();
-    return Silk(kIconNames[static_cast<size_t>(index)]);
+    // Made once: every painted row asks for its pictures, and a fresh icon
+    // would decode its file again.
+    static const std::array<QIcon, ICON_LIST_SIZE> icons = [] {
+        std::array<QIcon, ICON_LIST_SIZE> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = Silk(kIconNames[i]);
+        return made;
+    }();
+    return icons[static_cast<size_t>(index)];
 }
 
 QIcon ToolbarIcon(ToolbarImage image)

@@ -63,10 +63,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <unordered_set>
+
 namespace {
 
 // Row redraws and progress steps from scan workers are applied this often.
 constexpr int kCoalesceMs = 50;
+// Row changes listed one by one up to this many per interval; beyond, all repaint.
+constexpr size_t kMaxListedRowChanges = 8192;
 // Where the About box's link leads.
 const char* const kHomePage = "https://valtorin.example.org/";
 
@@ -573,7 +577,7 @@ void MainWindow::AddFavoriteFromSearch()
     if (index < 0)
         return;
     RefreshAddedServer(index);
-    m_serverModel->RefreshRows();
+    RedrawServerList();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -645,6 +649,12 @@ void MainWindow::HideToTrayAfterJoin()
         showMinimized();
 }
 
+void MainWindow::RedrawServerList()
+{
+    m_serverModel->RefreshRows();
+    m_serverList->viewport()->update();
+}
+
 void MainWindow::RepaintMapPreview()
 {
     m_preview->update();
@@ -713,9 +723,22 @@ void MainWindow::SetPendingScanText(const QString& text)
     m_scanTextPending = true;
 }
 
-void MainWindow::MarkRowsChanged()
+void MainWindow::MarkRowAdded()
 {
-    m_rowsChanged.store(true);
+    m_rowsAdded.store(true);
+}
+
+void MainWindow::MarkRowChanged(int32_t nIndex)
+{
+    std::lock_guard<std::mutex> lock(m_changedRowsMutex);
+    if (m_allRowsChanged)
+        return;
+    if (m_changedRows.size() >= kMaxListedRowChanges) {
+        m_allRowsChanged = true;
+        m_changedRows.clear();
+        return;
+    }
+    m_changedRows.push_back(nIndex);
 }
 
 void MainWindow::CountProgressStep()
@@ -733,24 +756,65 @@ void MainWindow::ApplyPendingUpdates()
         }
     }
 
-    if (m_rowsChanged.exchange(false)) {
-        const int game = g_currentGame;
-        if (game >= 0 && game < MAX_GAMES) {
-            SERVER_COLLECTION& servers = GameServers(game);
-            size_t rows;
-            {
-                std::lock_guard<std::mutex> lock(servers.lock);
-                rows = servers.vVisible.size();
-            }
-            if (static_cast<int>(rows) != m_serverModel->rowCount())
-                m_serverModel->SetRowCount(static_cast<int>(rows));
+    const int game = g_currentGame;
+    if (m_rowsAdded.exchange(false) && game >= 0 && game < MAX_GAMES) {
+        SERVER_COLLECTION& servers = GameServers(game);
+        size_t rows;
+        {
+            std::lock_guard<std::mutex> lock(servers.lock);
+            rows = servers.vVisible.size();
         }
+        // Rows come at the end: appended, the view keeps its selection and
+        // repaints only what it shows of them.
+        if (static_cast<int>(rows) > m_serverModel->rowCount())
+            m_serverModel->AppendRows(static_cast<int>(rows));
+        else if (static_cast<int>(rows) != m_serverModel->rowCount())
+            m_serverModel->SetRowCount(static_cast<int>(rows));
+    }
+    std::vector<int32_t> changed;
+    bool all = false;
+    {
+        std::lock_guard<std::mutex> lock(m_changedRowsMutex);
+        changed.swap(m_changedRows);
+        all = m_allRowsChanged;
+        m_allRowsChanged = false;
+    }
+    if (all) {
         m_serverModel->RefreshRows();
         m_serverList->viewport()->update();
+    } else if (!changed.empty()) {
+        m_serverModel->RefreshRows();
+        RepaintChangedRows(changed);
     }
     if (const int steps = m_progressSteps.exchange(0)) {
         m_progress->setValue(m_progress->value() + steps);
     }
+}
+
+void MainWindow::RepaintChangedRows(const std::vector<int32_t>& changed)
+{
+    // Only rows on screen cost a repaint, and only when their record changed.
+    const int game = g_currentGame;
+    const int first = m_serverList->rowAt(0);
+    if (first < 0 || game < 0 || game >= MAX_GAMES)
+        return;
+    int last = m_serverList->rowAt(m_serverList->viewport()->height() - 1);
+    if (last < 0)
+        last = m_serverModel->rowCount() - 1;
+    const std::unordered_set<int32_t> records(changed.begin(), changed.end());
+    std::vector<int> rows;
+    {
+        SERVER_COLLECTION& servers = GameServers(game);
+        std::lock_guard<std::mutex> lock(servers.lock);
+        for (int row = first; row <= last && static_cast<size_t>(row) < servers.vVisible.size(); ++row) {
+            if (records.count(servers.vVisible[static_cast<size_t>(row)].nIndex))
+                rows.push_back(row);
+        }
+    }
+    QWidget* viewport = m_serverList->viewport();
+    for (int row : rows)
+        viewport->update(QRect(0, m_serverList->rowViewportPosition(row), viewport->width(),
+                               m_serverList->rowHeight(row)));
 }
 
 void MainWindow::ClearServerViews()

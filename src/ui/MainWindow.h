@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 #include <memory>
 
 class ClientArea;
@@ -35,7 +36,8 @@ public:
 
     // Targets of the engine's UiPort (GUI thread unless said otherwise).
     void ShowStatus(int icon, const QString& text);
-    void MarkRowsChanged();    // any thread
+    void MarkRowAdded();                // any thread
+    void MarkRowChanged(int32_t nIndex); // any thread: record nIndex of the current game
     void SetPendingScanText(const QString& text); // any thread; shown by the next update
     void CountProgressStep();  // any thread
     void ClearServerViews();
@@ -62,6 +64,8 @@ public:
     // A game was started: hide to the tray (minimised where there is none).
     void HideToTrayAfterJoin();
     void RepaintMapPreview();
+    // Records under the rows changed: every row on screen is read again.
+    void RedrawServerList();
 
     bool HiddenToTray() const { return m_hiddenToTray; }
     ServerListModel* ServerModel() const { return m_serverModel; }
@@ -105,6 +109,7 @@ private:
     void OpenOptionsDialog();
     void AddFavoriteFromSearch();
     void ApplyPendingUpdates();
+    void RepaintChangedRows(const std::vector<int32_t>& changed);
 
     ClientArea* m_client = nullptr;
     QTreeWidget* m_filterTree = nullptr;
@@ -128,7 +133,10 @@ private:
     bool m_hiddenToTray = false;
     bool m_exiting = false;
     int m_trayAttempts = 1;
-    std::atomic<bool> m_rowsChanged{false};
+    std::atomic<bool> m_rowsAdded{false};
+    std::mutex m_changedRowsMutex;
+    std::vector<int32_t> m_changedRows; // records whose rows want repainting
+    bool m_allRowsChanged = false;      // too many to list: repaint all
     std::atomic<int> m_progressSteps{0};
     std::mutex m_scanTextMutex;
     QString m_pendingScanText;

@@ -130,7 +130,7 @@ void ServerListCommands::RefreshSelectedServer()
         }
         QApplication::restoreOverrideCursor();
     }
-    m_window.ServerModel()->RefreshRows();
+    m_window.RedrawServerList();
     m_window.ShowPlayerRows();
     m_window.ShowRuleRows();
     m_window.RepaintMapPreview();
@@ -340,7 +340,7 @@ void ServerListCommands::ToggleFavorite()
     const int game = CurrentGame();
     UpdateServerRecord(game, GetServerInfoByListIndex(row),
                        [](SERVER_INFO& record) { record.bFavorite = record.bFavorite == 0 ? 1 : 0; });
-    m_window.ServerModel()->RefreshRows();
+    m_window.RedrawServerList();
 }
 
 void ServerListCommands::SetPrivatePassword()

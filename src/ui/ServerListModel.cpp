@@ -119,6 +119,15 @@ void ServerListModel::SetRowCount(int count)
     endResetModel();
 }
 
+void ServerListModel::AppendRows(int count)
+{
+    if (count <= m_rows)
+        return;
+    beginInsertRows(QModelIndex(), m_rows, count - 1);
+    m_rows = count;
+    endInsertRows();
+}
+
 void ServerListModel::RefreshRows()
 {
     // Views read cells afresh when they repaint; only the row copy is stale.

@@ -34,6 +34,8 @@ public:
 
     // The view's row count (the visible list's length after a rebuild).
     void SetRowCount(int count);
+    // Rows were added at the end of the visible list (count: its new length).
+    void AppendRows(int count);
     // Records changed under the rows: forget the row copy (the view repaints).
     void RefreshRows();
 

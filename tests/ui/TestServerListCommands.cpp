@@ -302,3 +302,13 @@ TEST_F(ServerListCommandsTest, TreeMenuAddsATypedAddressAsAFavourite)
     EXPECT_EQ(record.bFavorite, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->StatusField()->text() == "Added server to Favorites!"; }, 2000));
 }
+
+TEST_F(ServerListCommandsTest, RowsArrivingDuringAScanKeepTheSelection)
+{
+    OpenWith(2);
+    Select(1);
+    AddServer(GAME_Q3, "127.0.0.1", 27990, false); // a server that answered meanwhile
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List()->model()->rowCount() == 3; }, 3000));
+    EXPECT_EQ(List()->currentIndex().row(), 1);
+    EXPECT_TRUE(List()->selectionModel()->isRowSelected(1, QModelIndex()));
+}
