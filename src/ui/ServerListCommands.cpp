@@ -130,9 +130,8 @@ void ServerListCommands::RefreshSelectedServer()
         }
         QApplication::restoreOverrideCursor();
     }
+    // The player and rule lists follow through the UI port as they are filled.
     m_window.RedrawServerList();
-    m_window.ShowPlayerRows();
-    m_window.ShowRuleRows();
     m_window.RepaintMapPreview();
     m_busy = false;
 }

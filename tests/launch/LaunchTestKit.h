@@ -22,6 +22,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace launchtest {
@@ -152,5 +153,16 @@ protected:
     ScriptedMessageBoxes boxes;
     RecordingJoinUi ui;
 };
+
+// Everything a non-blocking reader (a FIFO's reading end) holds right now.
+inline std::string ReadAvailable(int fd)
+{
+    std::string text;
+    char buffer[1024];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof(buffer))) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    return text;
+}
 
 } // namespace launchtest

@@ -16,16 +16,6 @@ namespace {
 
 using namespace launchtest;
 
-std::string ReadAvailable(int fd)
-{
-    std::string text;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof(buffer))) > 0)
-        text.append(buffer, static_cast<size_t>(n));
-    return text;
-}
-
 TEST_F(LaunchTest, WeeChatFifoIsFoundWhereEachVersionPutsIt)
 {
     struct Case {

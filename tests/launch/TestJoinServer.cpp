@@ -43,16 +43,6 @@ protected:
         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
         return ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
     }
-
-    static std::string ReadAvailable(int fd)
-    {
-        std::string text;
-        char buffer[1024];
-        ssize_t n;
-        while ((n = ::read(fd, buffer, sizeof(buffer))) > 0)
-            text.append(buffer, static_cast<size_t>(n));
-        return text;
-    }
 };
 
 TEST_F(JoinTest, GameGetsConnectPasswordAndExtraWordsAsSeparateArguments)

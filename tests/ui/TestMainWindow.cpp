@@ -1,10 +1,8 @@
 // The main window built as the program builds it: layout by the formulas,
 // splitter drags, view toggles, transparency, the no-active-game question,
 // minimising, exiting during a refresh, and a refresh filling the list.
-#include "support/Recorders.h"
-#include "support/Sandbox.h"
+#include "WindowTestBase.h"
 
-#include "TestPaths.h"
 #include "browse/FilterTree.h"
 #include "browse/MainLayout.h"
 #include "browse/VisibleList.h"
@@ -38,25 +36,11 @@
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        std::memcpy(m_savedGames, GameTable, sizeof(GameTable));
-        CreateFolderWithParents(m_sandbox.UserDir());
-        SetDefaultSettings();
-        InitGameTable();
-        ClearAllServerLists();
-        AppSettings.MinimizeEnable = 0;
-        GameTable[GAME_Q3].Active = 1;
-        g_currentGame = GAME_Q3;
-    }
     void TearDown() override
     {
-        bRefreshRunning.store(false); // a test may have faked a running refresh
-        m_window.reset();
-        ClearAllServerLists();
-        std::memcpy(GameTable, m_savedGames, sizeof(GameTable));
+        WindowTest::TearDown();
         bRefreshRunning.store(false);
         CloseEvent().Set();
     }
@@ -72,13 +56,6 @@ protected:
     }
 
     static QRect Rect(const LayoutRect& r) { return QRect(r.x, r.y, r.width, r.height); }
-
-    Sandbox m_sandbox;
-    ScriptedMessageBoxes m_boxes;
-    std::unique_ptr<MainWindow> m_window;
-
-private:
-    GAME_INFO m_savedGames[MAX_GAMES];
 };
 
 } // namespace
@@ -311,13 +288,8 @@ TEST_F(MainWindowTest, SearchBarAddsTheTypedAddressAsAFavourite)
     MainWindow& window = Open();
     window.SearchField()->setEditText("127.0.0.9:27970");
     window.OnCommand(IDC_ADD_FAVORITE_FROM_SEARCH);
-    SERVER_INFO probe{};
-    probe.dwIP = 0x7F000009;
-    probe.nPort = 27970;
-    const int32_t index = FindServer(GAME_Q3, probe);
-    ASSERT_GE(index, 0);
     SERVER_INFO record;
-    ASSERT_TRUE(CopyServerOut(GAME_Q3, index, record));
+    ASSERT_TRUE(StoredServer(0x7F000009, 27970, record));
     EXPECT_EQ(record.bFavorite, 1);
     EXPECT_EQ(record.cFailures, 1); // queried at once; nothing answers there
     const QString expected = QString("Added IP 127.0.0.9:27970 into %1 favorite serverlist.")
@@ -341,8 +313,7 @@ TEST_F(MainWindowTest, PastingIntoTheSearchFieldSearchesAtOnce)
 
 TEST_F(MainWindowTest, ShippedFilterTreeDrivesViewsAndFilters)
 {
-    std::filesystem::copy_file(VLTR_TEST_FIXTURES_DIR "/../../assets/treeviewcfg.new",
-                               m_sandbox.ExeDir() + "/treeviewcfg.xml");
+    InstallShippedFilterTree();
     AddServer(GAME_Q3, "127.0.0.1", 27960, true);
     MainWindow& window = Open();
     auto* q3Node = static_cast<QTreeWidgetItem*>(GameTable[GAME_Q3].TreeItem);

@@ -1,11 +1,8 @@
 // The options dialog: pages switched by the tree keep their edits, OK applies
 // and saves, Cancel drops, "Set default" acts at once, and the main window
 // follows the dialog (first start included).
-#include "support/Recorders.h"
-#include "support/Sandbox.h"
-
 #include "ModalSteps.h"
-#include "TestPaths.h"
+#include "WindowTestBase.h"
 
 #include "browse/FilterTree.h"
 #include "core/GameTable.h"
@@ -39,24 +36,8 @@
 
 namespace {
 
-class OptionsDialogTest : public ::testing::Test {
+class OptionsDialogTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        std::memcpy(m_savedGames, GameTable, sizeof(GameTable));
-        CreateFolderWithParents(m_sandbox.UserDir());
-        SetDefaultSettings();
-        ClearAllServerLists();
-        AppSettings.MinimizeEnable = 0;
-        GameTable[GAME_Q3].Active = 1;
-        g_currentGame = GAME_Q3;
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        ClearAllServerLists();
-        std::memcpy(GameTable, m_savedGames, sizeof(GameTable));
-    }
 
     // Selects the page tree's item with `label`, as a click would.
     static void Select(OptionsDialog& dialog, const QString& label)
@@ -78,13 +59,6 @@ protected:
     {
         dialog.findChild<QPushButton*>(button)->click();
     }
-
-    Sandbox m_sandbox;
-    ScriptedMessageBoxes m_boxes;
-    std::unique_ptr<MainWindow> m_window;
-
-private:
-    GAME_INFO m_savedGames[MAX_GAMES];
 };
 
 } // namespace
@@ -213,9 +187,7 @@ TEST_F(OptionsDialogTest, AHotkeyThatCannotBeTakenIsReportedAndTheSettingsStillA
 
 TEST_F(OptionsDialogTest, FirstStartLeadsToTheDialogAndTheTickedGameAppears)
 {
-    std::filesystem::create_directories(m_sandbox.ExeDir());
-    std::filesystem::copy_file(VLTR_TEST_FIXTURES_DIR "/../../assets/treeviewcfg.new",
-                               m_sandbox.ExeDir() + "/treeviewcfg.xml");
+    InstallShippedFilterTree();
     GameTable[GAME_Q3].Active = 0;
     m_boxes.Answer(MsgAnswer::Yes);
     bool ticked = false;

@@ -1,10 +1,8 @@
 // The commands on servers: context menus and their conditions, right click
 // keeping the selection, the selection query and its last-row rule, Ctrl+C,
 // favourites, the private password, quick connect, the player-limit dialog.
-#include "support/Recorders.h"
-#include "support/Sandbox.h"
-
 #include "ModalSteps.h"
+#include "WindowTestBase.h"
 
 #include "browse/FilterToggles.h"
 #include "core/GameTable.h"
@@ -41,26 +39,13 @@
 
 namespace {
 
-class ServerListCommandsTest : public ::testing::Test {
+class ServerListCommandsTest : public WindowTest {
 protected:
     void SetUp() override
     {
-        std::memcpy(m_savedGames, GameTable, sizeof(GameTable));
-        CreateFolderWithParents(m_sandbox.UserDir());
-        SetDefaultSettings();
-        ClearAllServerLists();
-        AppSettings.MinimizeEnable = 0;
+        WindowTest::SetUp();
         AppSettings.SocketTimeoutSeconds = 0;
         AppSettings.SocketTimeoutUseconds = 200; // nothing answers on these ports
-        GameTable[GAME_Q3].Active = 1;
-        g_currentGame = GAME_Q3;
-    }
-    void TearDown() override
-    {
-        bRefreshRunning.store(false);
-        m_window.reset();
-        ClearAllServerLists();
-        std::memcpy(GameTable, m_savedGames, sizeof(GameTable));
     }
 
     // The window with `count` Quake 3 servers on 127.0.0.1, ports 27960 + i.
@@ -101,13 +86,6 @@ protected:
             texts << action->text();
         return texts;
     }
-
-    Sandbox m_sandbox;
-    ScriptedMessageBoxes m_boxes;
-    std::unique_ptr<MainWindow> m_window;
-
-private:
-    GAME_INFO m_savedGames[MAX_GAMES];
 };
 
 } // namespace
@@ -292,13 +270,8 @@ TEST_F(ServerListCommandsTest, TreeMenuAddsATypedAddressAsAFavourite)
         dialog.findChild<QDialogButtonBox*>()->buttons().front()->click(); // OK
     });
     Commands().OnTreeCommand(IDM_TREE_ADD_IP_TO_FAVORITES);
-    SERVER_INFO probe{};
-    probe.dwIP = 0x7F00000C;
-    probe.nPort = 27965;
-    const int32_t index = FindServer(GAME_Q3, probe);
-    ASSERT_GE(index, 0);
     SERVER_INFO record;
-    ASSERT_TRUE(CopyServerOut(GAME_Q3, index, record));
+    ASSERT_TRUE(StoredServer(0x7F00000C, 27965, record));
     EXPECT_EQ(record.bFavorite, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->StatusField()->text() == "Added server to Favorites!"; }, 2000));
 }
