@@ -105,6 +105,7 @@ int main(int argc, char** argv)
     GameTable[GAME_Q3].MasterServerPort = simulator.GetManifest().MasterOf(GAME_Q3)->port;
     g_currentGame = GAME_Q3;
 
+    ConnectVisibleList();
     MainWindow window(false);
     window.resize(1200, 800);
     window.show();

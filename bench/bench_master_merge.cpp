@@ -5,7 +5,7 @@
 #include "core/GameTable.h"
 #include "protocol/MasterQuery.h"
 #include "protocol/Records.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "core/GameTable.h"
 #include "core/Paths.h"
 #include "core/Text.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 #include "storage/AtomicFile.h"
 #include "storage/Settings.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The colour rules of the main window's lists as data, so the widgets that
 // paint them hold no rules of their own.
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // The player and rule rows of the selected server: copies of the lists a
 // status query delivers, kept here for the views to read, and the player
 // list's header sort.
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 #include "core/Text.h"
 #include "protocol/ColorCodes.h"
 #include "protocol/GameTypes.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 #include "storage/Settings.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // colours, read from the record behind a row of the current game's visible
 // list.
 #include "browse/ListColours.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <optional>
 #include <string>

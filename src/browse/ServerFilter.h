@@ -3,7 +3,7 @@
 // filter switches (GAME_INFO), the program-wide limits (APP_SETTINGS Ping,
 // NumMinPlayers, NumMaxPlayers) and the country selection.
 #include "core/GameTable.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <string>
 #include <vector>

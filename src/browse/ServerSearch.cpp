@@ -5,7 +5,7 @@
 #include "core/Text.h"
 #include "core/UiPort.h"
 #include "protocol/ColorCodes.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 #include "storage/Settings.h"
 
 #include <cstring>

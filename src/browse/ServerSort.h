@@ -2,8 +2,8 @@
 // The order of the server list: one comparator per column 0..10 with the
 // column's direction flag (ServerListSortAscending), the sort of a game's
 // vVisible and the header-click rule.
-#include "protocol/ServerCollection.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerCollection.h"
+#include "core/ServerInfo.h"
 
 #include <cstdint>
 

@@ -4,8 +4,9 @@
 #include "browse/ServerSort.h"
 #include "core/EventLog.h"
 #include "core/UiPort.h"
+#include "core/ServerCollection.h"
 #include "platform/System.h"
-#include "protocol/ServerCollection.h"
+#include "scan/ListRebuild.h"
 #include "storage/Settings.h"
 
 #include <cerrno>
@@ -105,4 +106,14 @@ void InitilizeRedrawServerListThread()
         }
     }
     LogMessage(LOG_OPERATION, "executing InitilizeRedrawServerListThread done");
+}
+
+void ConnectVisibleList()
+{
+    LIST_REBUILD_HOOKS hooks;
+    hooks.isVisible = IsServerVisible;
+    hooks.requestRebuild = InitilizeRedrawServerListThread;
+    hooks.rebuildNow = RebuildVisibleListExclusive;
+    hooks.waitForRebuild = WaitForRebuildToEnd;
+    SetListRebuildHooks(hooks);
 }

@@ -27,3 +27,7 @@ void WaitForRebuildToEnd();
 // Rebuilds on the calling thread without overlapping a rebuild thread: waits
 // for the redraw flag to clear, then holds it for the rebuild.
 void RebuildVisibleListExclusive(GAME_INFO& game);
+
+// Lends the rebuild and the filter to the refresh pipeline (scan/ListRebuild.h).
+// Once at start-up, before the first refresh.
+void ConnectVisibleList();

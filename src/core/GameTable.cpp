@@ -1,10 +1,8 @@
 #include "core/GameTable.h"
 
-#include "core/Paths.h"
 #include "core/Text.h"
-#include "launch/DesktopIntegration.h"
 #include "platform/WineRegistry.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 
 #include <cstring>
 #include <type_traits>
@@ -118,6 +116,4 @@ void InitGameTable()
 
     for (int g = 0; g < MAX_GAMES; ++g)
         CopyText(GameTable[g].ServerListFile, kDefaults[g].serverListFile);
-
-    RegisterUrlProtocols(g_szExeFolder);
 }

@@ -62,9 +62,10 @@ extern GAME_INFO GameTable[MAX_GAMES];
 // The game whose list is shown (set from the settings at start, then by the filter tree).
 extern std::atomic<GameIndex> g_currentGame;
 
-// Fills the nine records with their built-in defaults, probes the Wine
-// registry for installed games and registers the nine URL schemes with the
-// executable folder (which must be known before the first call).
+// Fills the nine records with their built-in defaults and probes the Wine
+// registry for installed games. Desktop integration (the URL schemes) is the
+// program's start-up's business, never the table's: headless tools fill the
+// table too.
 void InitGameTable();
 
 // Image index of a game's icon in the shared image list; 7 for any value outside 0..8.

@@ -7,7 +7,7 @@
 // Wine prefix ($WINEPREFIX, default ~/.wine: dosdevices/<drive>/...) to find
 // its folder, which becomes the working directory.
 #include "core/GameTable.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <string>
 #include <string_view>

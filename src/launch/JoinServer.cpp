@@ -9,7 +9,7 @@
 #include "platform/X11Windows.h"
 #include "protocol/PlayerRuleLists.h"
 #include "protocol/Records.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 #include "protocol/ServerDetails.h"
 #include "storage/Settings.h"
 

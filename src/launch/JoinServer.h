@@ -3,7 +3,7 @@
 // the join, start the companion program, start the game, hide to the tray and
 // tell the IRC client. Runs on the user-interface thread.
 #include "core/GameTable.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // What a join needs from the windows: the private-password dialog and hiding
 // the main window to the tray. The GUI implements it; tests record it. While
 // nothing is attached both do nothing.
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 class JoinUi {
 public:

@@ -6,7 +6,7 @@
 #include "core/GameTable.h"
 #include "core/Text.h"
 #include "protocol/Records.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 #include "protocol/Udp.h"
 
 #include <poll.h>

@@ -4,7 +4,7 @@
 // per node instead of three is most of the parse cost): build nodes with the
 // New* functions, release lists with FreePlayerList and FreeRuleList, and never
 // free or replace a node's text pointers on their own.
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -18,7 +18,7 @@
 //   "\xFF\xFF\xFF\xFFprint\nserver is full\n"          anything else: no fields
 #include "protocol/Q3Query.h"
 
-#include "core/CountryLookup.h"
+#include "protocol/CountryLookup.h"
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/Text.h"

@@ -6,7 +6,7 @@
 // The parsers are pure: they read only the bytes they are given, touch no
 // socket, global, log or UI, and may run on any number of threads at once.
 #include "protocol/QueryReceivers.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -15,7 +15,7 @@
 //   or        FF FF FF FF "disconnect"                          no info
 #include "protocol/Q4Query.h"
 
-#include "core/CountryLookup.h"
+#include "protocol/CountryLookup.h"
 #include "core/EventLog.h"
 #include "core/Text.h"
 #include "platform/System.h"

@@ -6,7 +6,7 @@
 // the form it reads; nothing about the form is kept between calls, and
 // queries of both games may run at the same time on different threads.
 #include "protocol/QueryReceivers.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // has its own three, registered once at start-up before any query runs; they
 // are called on the querying thread (scan workers and the UI thread alike),
 // so they must tolerate concurrent calls.
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,8 +2,8 @@
 // The operations on the nine games' server collections: add, find, copy out,
 // write back, list rows and clear. Every one takes the collection's lock for
 // exactly its own step; none calls the UI port while holding it.
-#include "protocol/ServerCollection.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerCollection.h"
+#include "core/ServerInfo.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 // A fixed set of rule names looked up in one walk over a rule list: per name
 // the value of the first rule with that name, case ignored (what FindRule
 // gives for each name, without one walk per name).
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <bit>
 #include <cstddef>

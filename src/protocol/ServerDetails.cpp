@@ -5,7 +5,7 @@
 #include "core/Text.h"
 #include "protocol/Q3Query.h"
 #include "protocol/Q4Query.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 
 #include <cstring>
 #include <mutex>

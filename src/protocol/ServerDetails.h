@@ -2,7 +2,7 @@
 // The server whose details are shown (player list, rules, map preview) and
 // the refresh that makes a server the shown one.
 #include "protocol/QueryReceivers.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <cstdint>
 

@@ -1,7 +1,5 @@
 #include "scan/RefreshPipeline.h"
 
-#include "browse/ServerFilter.h"
-#include "browse/VisibleList.h"
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/Paths.h"
@@ -12,6 +10,7 @@
 #include "protocol/Q3Query.h"
 #include "protocol/Q4Query.h"
 #include "protocol/Records.h"
+#include "scan/ListRebuild.h"
 #include "scan/RefreshFlags.h"
 #include "scan/ScanScheduler.h"
 #include "scan/ThreadNames.h"
@@ -41,7 +40,7 @@ void ShowRefreshIdle()
 
 ServerPredicate PredicateForMode(int mode)
 {
-    return mode == REFRESH_FILTERED ? IsServerVisible : nullptr;
+    return mode == REFRESH_FILTERED ? ListRebuildHooks().isVisible : nullptr;
 }
 
 void ScanWithIdtech4(Idtech4Form form)
@@ -117,8 +116,8 @@ void GetServerList(int mode)
     if (UiPort* ui = CurrentUiPort())
         ui->ClearServerViews();
     LogMessage(LOG_OPERATION, "executing GetServerList");
-    if (game == g_currentGame)
-        InitilizeRedrawServerListThread();
+    if (game == g_currentGame && ListRebuildHooks().requestRebuild)
+        ListRebuildHooks().requestRebuild();
 
     bool idle = false;
     if (!bRefreshRunning.compare_exchange_strong(idle, true))
@@ -159,8 +158,8 @@ void GetServerList(int mode)
         SetStatus(8, "Error receiving %s servers... UNSUCCESSFULL!", gameName);
     } else {
         SetStatus(8, "Receiving %s servers... DONE!", gameName);
-        if (game == g_currentGame)
-            RebuildVisibleListExclusive(GameTable[game]);
+        if (game == g_currentGame && ListRebuildHooks().rebuildNow)
+            ListRebuildHooks().rebuildNow(GameTable[game]);
         bCancelRefresh.store(false);
         if (UiPort* ui = CurrentUiPort()) {
             ui->FitServerListColumn(COLUMN_MOD);

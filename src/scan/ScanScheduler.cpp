@@ -4,7 +4,7 @@
 #include "core/UiPort.h"
 #include "platform/Event.h"
 #include "platform/System.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 #include "scan/RefreshFlags.h"
 #include "scan/ThreadNames.h"
 #include "storage/Settings.h"

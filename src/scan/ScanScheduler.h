@@ -5,7 +5,7 @@
 // a time; the refresh thread runs it and blocks until it is over.
 #include "core/GameTable.h"
 #include "protocol/QueryReceivers.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <functional>
 

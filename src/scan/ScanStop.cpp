@@ -1,10 +1,10 @@
 #include "scan/ScanStop.h"
 
-#include "browse/VisibleList.h"
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/UiPort.h"
 #include "protocol/ServerDetails.h"
+#include "scan/ListRebuild.h"
 #include "scan/RefreshFlags.h"
 #include "scan/ThreadNames.h"
 
@@ -35,7 +35,8 @@ void StopScanningThread()
     SetStatus(8, "Stopping scanner!");
     if (bRefreshRunning.load())
         CloseEvent().Wait();
-    WaitForRebuildToEnd();
+    if (ListRebuildHooks().waitForRebuild)
+        ListRebuildHooks().waitForRebuild();
 
     bCancelRefresh.store(false);
     bStopScan.store(false);

@@ -5,7 +5,7 @@
 #include "core/MessageBox.h"
 #include "core/Paths.h"
 #include "core/Text.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 #include "storage/AtomicFile.h"
 #include "storage/PasswordStore.h"
 

@@ -1,6 +1,6 @@
 #include "ui/AddServerDialog.h"
 
-#include "storage/AddFavorite.h"
+#include "commands/AddFavorite.h"
 #include "ui/DialogPlacement.h"
 
 #include <QDialogButtonBox>

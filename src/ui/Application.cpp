@@ -1,13 +1,14 @@
 #include "ui/Application.h"
 
-#include "core/CommandLine.h"
-#include "core/CountryLookup.h"
+#include "app/CommandLine.h"
+#include "app/CountryStart.h"
+#include "browse/VisibleList.h"
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/MessageBox.h"
 #include "core/Paths.h"
-#include "core/Startup.h"
-#include "launch/DesktopIntegration.h"
+#include "app/Startup.h"
+#include "app/DesktopSync.h"
 #include "launch/JoinServer.h"
 #include "storage/Settings.h"
 #include "ui/GlobalHotkey.h"
@@ -64,10 +65,8 @@ int RunValtorin(int argc, char** argv)
     StartFoldersAndLog(commandLine);
     InitCountryLookup();
     LoadSettings();
-    if (AppSettings.AutoStart)
-        RegisterAutostart(g_szExeFolder);
-    else
-        UnregisterAutostart();
+    ConnectVisibleList();
+    SyncDesktopIntegration(AppSettings.AutoStart != 0);
     const bool trayStart = IsTrayStart(commandLine);
     if (::chdir(g_szUserDataFolder) != 0)
         LogMessage(LOG_SYSCALL, "Cannot change to the user data directory %s", g_szUserDataFolder);

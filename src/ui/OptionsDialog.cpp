@@ -2,7 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "core/Paths.h"
-#include "launch/DesktopIntegration.h"
+#include "app/DesktopSync.h"
 #include "ui/DialogPlacement.h"
 #include "ui/Fonts.h"
 #include "ui/GlobalHotkey.h"
@@ -148,11 +148,7 @@ void OptionsDialog::OnPageItemChanged(QTreeWidgetItem* /*current*/, QTreeWidgetI
 void OptionsDialog::Ok()
 {
     StoreOptionsPage();
-    const APP_SETTINGS& s = m_copies->settings;
-    if (s.AutoStart)
-        RegisterAutostart(g_szExeFolder);
-    else
-        UnregisterAutostart();
+    SyncDesktopIntegration(m_copies->settings.AutoStart != 0);
     ApplyHotkey();
     CopyBack();
     SaveSettings();

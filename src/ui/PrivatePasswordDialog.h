@@ -1,7 +1,7 @@
 #pragma once
 // "Server Private Password": edits one server record's private password,
 // masked. OK stores up to 38 characters; Cancel leaves the record alone.
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <QDialog>
 

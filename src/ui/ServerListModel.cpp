@@ -4,7 +4,7 @@
 #include "browse/ServerSort.h"
 
 #include "core/GameTable.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 
 #include <QColor>
 

@@ -6,7 +6,7 @@
 #include <QIcon>
 
 #include "browse/ServerCells.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <array>
 

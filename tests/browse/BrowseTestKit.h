@@ -6,8 +6,8 @@
 #include "support/Sandbox.h"
 
 #include "core/GameTable.h"
-#include "protocol/ServerCollection.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerCollection.h"
+#include "core/ServerInfo.h"
 #include "storage/Settings.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/EventLog.h"
 #include "core/Paths.h"
-#include "core/Startup.h"
+#include "app/Startup.h"
 #include "support/Recorders.h"
 #include "support/Sandbox.h"
 

@@ -1,10 +1,11 @@
 // The program's start-up step for the country library and the per-server binding.
 #include "LandivoTestSupport.h"
 
-#include "core/CountryLookup.h"
+#include "app/CountryStart.h"
+#include "protocol/CountryLookup.h"
 #include "core/Paths.h"
 #include "landivo/Landivo.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the Quake III-family tests: datagram text, and the parsed lists
 // turned into plain values for comparisons.
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include "RecordTestHelpers.h"
 

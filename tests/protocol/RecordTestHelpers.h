@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the query tests of both families: rule lists turned into plain
 // values, and a zeroed record of a game.
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "Q3LoopbackResponder.h"
 #include "Q3TestHelpers.h"
 
-#include "core/CountryLookup.h"
+#include "protocol/CountryLookup.h"
 #include "core/GameTable.h"
 #include "core/Text.h"
 #include "protocol/PlayerRuleLists.h"

@@ -1,7 +1,7 @@
 #include "protocol/Q4Query.h"
 
 #include "Q4TestHelpers.h"
-#include "core/CountryLookup.h"
+#include "protocol/CountryLookup.h"
 #include "core/EventLog.h"
 #include "core/Text.h"
 #include "protocol/PlayerRuleLists.h"

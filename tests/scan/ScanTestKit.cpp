@@ -1,12 +1,13 @@
 #include "ScanTestKit.h"
 
 #include "browse/ServerFilter.h"
+#include "browse/VisibleList.h"
 #include "core/EventLog.h"
 #include "core/Paths.h"
 #include "platform/Folders.h"
 #include "protocol/QueryReceivers.h"
 #include "protocol/Records.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 #include "scan/RefreshFlags.h"
 
 #include <cstring>
@@ -23,6 +24,7 @@ void ScanTest::SetUp()
     AppSettings.SocketTimeoutUseconds = 300;
     ClearAllServerLists();
     SetCountrySelection({});
+    ConnectVisibleList();
 }
 
 void ScanTest::TearDown()

@@ -6,7 +6,7 @@
 #include "support/Sandbox.h"
 
 #include "core/GameTable.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 #include "storage/Settings.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "browse/VisibleList.h"
 #include "core/Text.h"
 #include "protocol/Records.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 #include "scan/RefreshFlags.h"
 #include "scan/RefreshPipeline.h"
 #include "scan/ScanStop.h"

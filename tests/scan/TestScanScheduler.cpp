@@ -6,7 +6,7 @@
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "protocol/Records.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 #include "scan/RefreshFlags.h"
 #include "scan/ScanScheduler.h"
 

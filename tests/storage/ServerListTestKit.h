@@ -5,8 +5,8 @@
 #include "core/Paths.h"
 #include "core/Text.h"
 #include "protocol/Records.h"
-#include "protocol/ServerCollection.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerCollection.h"
+#include "core/ServerInfo.h"
 #include "storage/ServerListFile.h"
 #include "support/Sandbox.h"
 

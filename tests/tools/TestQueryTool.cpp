@@ -8,7 +8,7 @@
 #include "core/GameTable.h"
 #include "protocol/ColorCodes.h"
 #include "protocol/GameTypes.h"
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <gtest/gtest.h>
 

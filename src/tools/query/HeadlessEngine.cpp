@@ -1,6 +1,7 @@
 #include "tools/query/HeadlessEngine.h"
 
-#include "core/CountryLookup.h"
+#include "app/CountryStart.h"
+#include "browse/VisibleList.h"
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/Paths.h"
@@ -14,6 +15,7 @@ void StartEngine()
     SetLogFolder(g_szUserDataFolder);
     InitCountryLookup();
     LoadSettings();
+    ConnectVisibleList();
 }
 
 int GameByProtocolName(const char* name)

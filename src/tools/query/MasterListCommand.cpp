@@ -2,7 +2,7 @@
 // starts empty (no server list file is read or written).
 #include "core/GameTable.h"
 #include "core/Text.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 #include "tools/query/Commands.h"
 #include "tools/query/ExitCodes.h"
 #include "tools/query/HeadlessEngine.h"

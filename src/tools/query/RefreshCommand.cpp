@@ -3,7 +3,7 @@
 #include "browse/VisibleList.h"
 #include "core/GameTable.h"
 #include "platform/Event.h"
-#include "protocol/ServerCollection.h"
+#include "core/ServerCollection.h"
 #include "scan/RefreshPipeline.h"
 #include "scan/ScanStop.h"
 #include "storage/Settings.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What valtorin-query prints about one queried server: a copy of the record
 // with its players and rules, as text for people or JSON for scripts.
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "core/Shutdown.h"
+#include "app/Shutdown.h"
 
 #include "browse/VisibleList.h"
 #include "core/EventLog.h"

@@ -10,7 +10,7 @@
 // Prefer the helpers below to touching vServers directly. The index catches
 // up by itself with records appended or removed behind its back, but a record
 // whose dwIP or nPort is changed in place is only re-indexed by WriteBackLocked.
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "storage/DeleteAllServers.h"
+#include "commands/DeleteAllServers.h"
 
 #include "core/GameTable.h"
 #include "core/MessageBox.h"

@@ -1,9 +1,9 @@
-#include "storage/DeleteAllServers.h"
+#include "commands/DeleteAllServers.h"
 
 #include "scan/RefreshFlags.h"
 #include "storage/PasswordStore.h"
 #include "support/Recorders.h"
-#include "ServerListTestKit.h"
+#include "storage/ServerListTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "launch/NetworkTools.h"
+#include "commands/NetworkTools.h"
 
 #include "core/HostPort.h"
 #include "platform/Spawn.h"

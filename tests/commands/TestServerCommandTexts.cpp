@@ -1,9 +1,9 @@
 // Texts the server-list commands hand to the outside world: web search
 // addresses, ping and trace route argument vectors, quick-connect records.
 #include "core/GameTable.h"
-#include "launch/NetworkTools.h"
-#include "launch/QuickConnect.h"
-#include "launch/WebSearch.h"
+#include "commands/NetworkTools.h"
+#include "commands/QuickConnect.h"
+#include "commands/WebSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "storage/AddFavorite.h"
+#include "commands/AddFavorite.h"
 
 #include "core/EventLog.h"
 #include "core/GameTable.h"

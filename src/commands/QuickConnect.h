@@ -1,6 +1,6 @@
 #pragma once
 // The record joined by quick connect: an address typed into the search field.
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // The tray start and game links of the command line.
-#include "core/CommandLine.h"
+#include "app/CommandLine.h"
 #include "core/GameTable.h"
 #include "core/Text.h"
 #include "support/Sandbox.h"

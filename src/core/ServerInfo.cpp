@@ -1,4 +1,4 @@
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <cstring>
 #include <type_traits>

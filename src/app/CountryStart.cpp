@@ -1,10 +1,8 @@
-#include "core/CountryLookup.h"
+#include "app/CountryStart.h"
 
 #include "core/EventLog.h"
 #include "core/Paths.h"
-#include "core/Text.h"
 #include "landivo/Landivo.h"
-#include "protocol/ServerInfo.h"
 
 #include <unistd.h>
 
@@ -34,15 +32,4 @@ void InitCountryLookup()
         LogMessage(LOG_SYSCALL, "Cannot change to the user data directory %s", g_szUserDataFolder);
     if (fnLandivoInit() == 0)
         LogMessage(LOG_MILESTONE, "Country database is missing or damaged: all countries will show as Unknown.");
-}
-
-void LookUpCountry(SERVER_INFO& server)
-{
-    uint32_t index = 0;
-    char scratch[60];
-    char code[4] = {};
-    const char* name = fnLandivo2(server.dwIP, &index, scratch, code);
-    CopyText(server.szCountry, name ? name : "");
-    CopyText(server.szCountryCode, code);
-    server.cCountryIndex = static_cast<int8_t>(static_cast<uint8_t>(index & 0xFF));
 }

@@ -1,4 +1,4 @@
-#include "launch/WebSearch.h"
+#include "commands/WebSearch.h"
 
 #include "core/GameTable.h"
 

@@ -1,5 +1,5 @@
 // Typed addresses added to the current game's favourites.
-#include "storage/AddFavorite.h"
+#include "commands/AddFavorite.h"
 
 #include "core/GameTable.h"
 #include "core/Text.h"

@@ -1,4 +1,4 @@
-#include "launch/QuickConnect.h"
+#include "commands/QuickConnect.h"
 
 #include "core/HostPort.h"
 #include "core/Text.h"

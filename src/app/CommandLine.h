@@ -1,7 +1,7 @@
 #pragma once
 // The two forms of the program's command line: a tray start ("/tasktray")
 // and a game link such as "et://192.0.2.10:27960/".
-#include "protocol/ServerInfo.h"
+#include "core/ServerInfo.h"
 
 #include <string>
 #include <vector>
