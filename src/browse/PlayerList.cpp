@@ -1,7 +1,7 @@
 #include "browse/PlayerList.h"
 
 #include "browse/CompareText.h"
-#include "core/UiPort.h"
+#include "core/EngineEvents.h"
 #include "protocol/ColorCodes.h"
 
 #include <algorithm>
@@ -62,10 +62,9 @@ int ComparePlayers(const PLAYER_ROW& a, const PLAYER_ROW& b, int column)
     }
 }
 
-void Notify(void (UiPort::*changed)())
+void Notify()
 {
-    if (UiPort* ui = CurrentUiPort())
-        (ui->*changed)();
+    ReportEngineEvent([](EngineEvents& events) { events.ServerDetailsChanged(); });
 }
 
 } // namespace
@@ -79,7 +78,7 @@ int FillPlayerList(const PLAYER_INFO* first)
         std::lock_guard<std::mutex> lock(g_rowsMutex);
         g_players = std::move(rows);
     }
-    Notify(&UiPort::PlayerRowsChanged);
+    Notify();
     return 0;
 }
 
@@ -92,7 +91,7 @@ int FillRuleList(const SERVER_RULES* first)
         std::lock_guard<std::mutex> lock(g_rowsMutex);
         g_rules.insert(g_rules.end(), rows.begin(), rows.end());
     }
-    Notify(&UiPort::RuleRowsChanged);
+    Notify();
     return 0;
 }
 
@@ -103,8 +102,7 @@ void ClearPlayerAndRuleRows()
         g_players.clear();
         g_rules.clear();
     }
-    Notify(&UiPort::PlayerRowsChanged);
-    Notify(&UiPort::RuleRowsChanged);
+    Notify();
 }
 
 std::vector<PLAYER_ROW> PlayerRows()
@@ -134,7 +132,7 @@ void SortPlayerList(int column)
                              });
         }
     }
-    Notify(&UiPort::PlayerRowsChanged);
+    Notify();
 }
 
 void ResetPlayerListSort()

@@ -3,7 +3,7 @@
 #include "browse/ServerSort.h"
 #include "core/GameTable.h"
 #include "core/Text.h"
-#include "core/UiPort.h"
+#include "core/EngineEvents.h"
 #include "protocol/ColorCodes.h"
 #include "core/ServerCollection.h"
 #include "storage/Settings.h"
@@ -54,9 +54,6 @@ bool AddressMatches(const SERVER_INFO& record, const char* text)
 
 int SearchServerList(const char* text)
 {
-    UiPort* ui = CurrentUiPort();
-    if (ui)
-        ui->ClearSearchDropDown();
     if (!text || text[0] == '\0')
         return 0;
     std::string key(text, strnlen(text, kNameKeyLength));
@@ -74,8 +71,7 @@ int SearchServerList(const char* text)
     if (count == 0)
         return 0;
 
-    if (ui)
-        ui->SetServerListItemCount(0);
+    ReportEngineEvent([&](EngineEvents& events) { events.VisibleListChanged(current, 0); });
     const bool byName = IsNameSearch(text);
     std::vector<SERVER_REF> found;
     SERVER_INFO copy;

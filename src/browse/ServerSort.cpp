@@ -3,7 +3,7 @@
 #include "browse/CompareText.h"
 #include "core/GameTable.h"
 #include "core/Text.h"
-#include "core/UiPort.h"
+#include "core/EngineEvents.h"
 #include "storage/Settings.h"
 
 #include <algorithm>
@@ -118,12 +118,12 @@ bool SortFlag(int column)
 }
 
 // What every sort ends with, whether or not it had a list to sort.
-void ShowSorted(int column, size_t length)
+void ShowSorted(int game, int column, size_t length)
 {
-    if (UiPort* ui = CurrentUiPort()) {
-        ui->SetSortArrow(column, SortFlag(column));
-        ui->SetServerListItemCount(static_cast<int>(length));
-    }
+    ReportEngineEvent([&](EngineEvents& events) {
+        events.SortChanged(column, SortFlag(column));
+        events.VisibleListChanged(game, static_cast<int>(length));
+    });
     if (LastSortColumn != column) // the rebuild thread mostly stores the same value
         LastSortColumn = column;
 }
@@ -218,7 +218,7 @@ void SortVisibleListOf(SERVER_COLLECTION& servers, int column)
         std::lock_guard<std::mutex> lock(servers.lock);
         length = servers.vVisible.size();
     }
-    ShowSorted(column, length);
+    ShowSorted(GameOfCollection(servers), column, length);
 }
 
 void SortVisibleList(int column)
@@ -227,7 +227,7 @@ void SortVisibleList(int column)
     if (current >= 0 && current < MAX_GAMES)
         SortVisibleListOf(GameServers(current), column);
     else
-        ShowSorted(column, 0);
+        ShowSorted(-1, column, 0);
 }
 
 void ClickServerListHeader(int column)

@@ -1,11 +1,15 @@
 #include "browse/VisibleList.h"
 
+#include "browse/PlayerList.h"
 #include "browse/ServerFilter.h"
 #include "browse/ServerSort.h"
 #include "core/EventLog.h"
-#include "core/UiPort.h"
+#include "core/EngineEvents.h"
 #include "core/ServerCollection.h"
 #include "platform/System.h"
+#include "protocol/QueryReceivers.h"
+#include "protocol/Records.h"
+#include "protocol/ServerDetails.h"
 #include "scan/ListRebuild.h"
 #include "storage/Settings.h"
 
@@ -26,9 +30,8 @@ constexpr auto kRedrawPoll = std::chrono::milliseconds(300);
 
 void RebuildVisibleList(GAME_INFO& game)
 {
-    UiPort* ui = CurrentUiPort();
-    if (ui)
-        ui->SetServerListItemCount(0);
+    const int index = game.gametype;
+    ReportEngineEvent([&](EngineEvents& events) { events.VisibleListChanged(index, 0); });
 
     SERVER_COLLECTION& servers = *game.Servers;
     std::vector<SERVER_REF> visible;
@@ -65,8 +68,7 @@ void RebuildVisibleList(GAME_INFO& game)
         std::lock_guard<std::mutex> lock(servers.lock);
         length = servers.vVisible.size();
     }
-    if (ui)
-        ui->SetServerListItemCount(static_cast<int>(length));
+    ReportEngineEvent([&](EngineEvents& events) { events.VisibleListChanged(index, static_cast<int>(length)); });
     g_redrawRunning.store(false);
 }
 
@@ -108,6 +110,17 @@ void InitilizeRedrawServerListThread()
     LogMessage(LOG_OPERATION, "executing InitilizeRedrawServerListThread done");
 }
 
+namespace {
+
+// A master merge added a server: its row comes at once, not at the rebuild.
+void ListAddedServer(int game, SERVER_INFO* server)
+{
+    if (server)
+        AddServerRow(game, *server);
+}
+
+} // namespace
+
 void ConnectVisibleList()
 {
     LIST_REBUILD_HOOKS hooks;
@@ -116,4 +129,8 @@ void ConnectVisibleList()
     hooks.rebuildNow = RebuildVisibleListExclusive;
     hooks.waitForRebuild = WaitForRebuildToEnd;
     SetListRebuildHooks(hooks);
+    Q3_SetReceivers(nullptr, nullptr, ListAddedServer);
+    Q4_SetReceivers(nullptr, nullptr, ListAddedServer);
+    SetServerDetailsReceivers([](PLAYER_INFO* players) { FillPlayerList(players); },
+                              [](SERVER_RULES* rules) { FillRuleList(rules); });
 }

@@ -28,6 +28,7 @@ void WaitForRebuildToEnd();
 // for the redraw flag to clear, then holds it for the rebuild.
 void RebuildVisibleListExclusive(GAME_INFO& game);
 
-// Lends the rebuild and the filter to the refresh pipeline (scan/ListRebuild.h).
-// Once at start-up, before the first refresh.
+// Lends the rebuild and the filter to the refresh pipeline (scan/ListRebuild.h),
+// lists the servers masters add as they come, and keeps the selected server's
+// player and rule rows. Once at start-up, before the first refresh.
 void ConnectVisibleList();

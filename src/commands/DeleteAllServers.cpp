@@ -4,7 +4,8 @@
 #include "core/MessageBox.h"
 #include "core/Paths.h"
 #include "core/Text.h"
-#include "core/UiPort.h"
+#include "browse/PlayerList.h"
+#include "core/EngineEvents.h"
 #include "protocol/Records.h"
 #include "scan/RefreshFlags.h"
 #include "storage/ServerListFile.h"
@@ -24,9 +25,10 @@ void DeleteAllServers()
         return;
     }
 
-    if (UiPort* port = CurrentUiPort())
-        port->ClearServerViews();
+    ClearPlayerAndRuleRows();
     ClearAllServerLists();
+    const int current = g_currentGame;
+    ReportEngineEvent([&](EngineEvents& events) { events.VisibleListChanged(current, 0); });
     // Records that come back from a master arrive without passwords; that must
     // not read as the user clearing them, since the stored passwords are kept.
     ForgetListedPasswords();
@@ -35,12 +37,8 @@ void DeleteAllServers()
         GAME_INFO& info = GameTable[game];
         ::unlink(UserDataPath(std::string(FieldText(info.ServerListFile))).c_str());
         info.ServerCount = 0;
-        if (info.Active) {
-            char text[300];
-            std::snprintf(text, sizeof(text), "%s (%d)", info.GameName, 0);
-            if (UiPort* port = CurrentUiPort())
-                port->SetGameNodeText(game, text);
-        }
+        if (info.Active)
+            ReportEngineEvent([&](EngineEvents& events) { events.ServerCountChanged(game, 0); });
     }
 
     ShowMessageBox("Info", "Master serverlist deleted!", MsgButtons::Ok, MsgIcon::None);

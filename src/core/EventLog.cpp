@@ -1,7 +1,7 @@
 #include "core/EventLog.h"
 
 #include "core/MessageBox.h"
-#include "core/UiPort.h"
+#include "core/EngineEvents.h"
 #include "platform/System.h"
 
 #include <atomic>
@@ -98,15 +98,14 @@ void LogMessage(int level, const char* format, ...)
 
 void SetStatus(int icon, const char* format, ...)
 {
-    UiPort* port = CurrentUiPort();
-    if (!port)
-        return;
     va_list args;
     va_start(args, format);
-    std::string text = FormatV(format, args);
+    const std::string text = FormatV(format, args);
     va_end(args);
-    port->SetStatusText(icon, text);
-    g_statusIcon.store(icon);
+    ReportEngineEvent([&](EngineEvents& events) {
+        events.StatusText(icon, text);
+        g_statusIcon.store(icon);
+    });
 }
 
 int LastStatusIcon()

@@ -77,6 +77,15 @@ SERVER_COLLECTION& GameServers(int game)
     return g_collections[game];
 }
 
+int GameOfCollection(const SERVER_COLLECTION& servers)
+{
+    for (int game = 0; game < MAX_GAMES; ++game) {
+        if (&servers == &g_collections[game])
+            return game;
+    }
+    return -1;
+}
+
 void InitGameTable()
 {
     std::memset(GameTable, 0, sizeof(GameTable));

@@ -73,3 +73,5 @@ int8_t GameIconIndex(int game);
 
 // The game's collection (never null for 0..8).
 SERVER_COLLECTION& GameServers(int game);
+// The game whose collection `servers` is; -1 for any other collection.
+int GameOfCollection(const SERVER_COLLECTION& servers);

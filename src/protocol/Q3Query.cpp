@@ -19,6 +19,7 @@
 #include "protocol/Q3Query.h"
 
 #include "protocol/CountryLookup.h"
+#include "core/EngineEvents.h"
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/Text.h"
@@ -364,4 +365,7 @@ void Q3_QueryAndNotify(SERVER_INFO* record, const PlayerListReceiver& playerRece
     Q3_QueryServer(record, playerReceiver, ruleReceiver);
     if (ServerUpdatedFn onUpdated = Q3_Receivers().onServerUpdated)
         onUpdated(record->nIndex);
+    const int game = record->cGameIndex;
+    const int32_t nIndex = record->nIndex;
+    ReportEngineEvent([&](EngineEvents& events) { events.ServerChanged(game, nIndex); });
 }

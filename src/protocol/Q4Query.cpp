@@ -16,6 +16,7 @@
 #include "protocol/Q4Query.h"
 
 #include "protocol/CountryLookup.h"
+#include "core/EngineEvents.h"
 #include "core/EventLog.h"
 #include "core/Text.h"
 #include "platform/System.h"
@@ -357,4 +358,7 @@ void Q4_QueryAndNotify(SERVER_INFO* record, const PlayerListReceiver& players,
     Q4_QueryServer(record, players, rules, form);
     if (ServerUpdatedFn updated = Q4_Receivers().onServerUpdated)
         updated(record->nIndex);
+    const int game = record->cGameIndex;
+    const int32_t nIndex = record->nIndex;
+    ReportEngineEvent([&](EngineEvents& events) { events.ServerChanged(game, nIndex); });
 }

@@ -3,7 +3,7 @@
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/Text.h"
-#include "core/UiPort.h"
+#include "core/EngineEvents.h"
 #include "platform/System.h"
 #include "protocol/HostResolve.h"
 
@@ -11,10 +11,6 @@
 #include <string>
 
 namespace {
-
-// List-view images of a server row.
-constexpr int kImagePunkBuster = 1;
-constexpr int kImagePlain = 77;
 
 bool IsGame(int game)
 {
@@ -97,8 +93,7 @@ void AddServerRow(int game, const SERVER_INFO& server)
         std::lock_guard<std::mutex> guard(servers.lock);
         servers.vVisible.push_back({server.nIndex, server.cGameIndex});
     }
-    if (UiPort* port = CurrentUiPort())
-        port->AddServerRow(game, server.nIndex, server.bPunkBuster ? kImagePunkBuster : kImagePlain);
+    ReportEngineEvent([&](EngineEvents& events) { events.ServerAdded(game, server.nIndex); });
 }
 
 namespace {

@@ -23,8 +23,8 @@ int32_t MergeServerRecord(int game, SERVER_INFO& record, bool& added);
 // nIndex of the first record of game `game` with the probe's dwIP and nPort, else -1.
 int32_t FindServer(int game, const SERVER_INFO& probe);
 
-// Appends {nIndex, cGameIndex} of `server` to game `game`'s vVisible and one
-// row to the server list view (image 1 with PunkBuster, else 77).
+// Appends {nIndex, cGameIndex} of `server` to game `game`'s vVisible and
+// reports the added row.
 void AddServerRow(int game, const SERVER_INFO& server);
 
 // nIndex shown in row `row` of the current game's list; -1 (logged) when out of range.

@@ -3,7 +3,7 @@
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/Paths.h"
-#include "core/UiPort.h"
+#include "core/EngineEvents.h"
 #include "fetch/Fetchwell.h"
 #include "protocol/EtqwList.h"
 #include "protocol/MasterQuery.h"
@@ -20,23 +20,6 @@
 #include <thread>
 
 namespace {
-
-void ShowRefreshBusy()
-{
-    if (UiPort* ui = CurrentUiPort()) {
-        ui->SetToolbarButtonImage(CMD_REFRESH, IMAGE_STOP);
-        ui->EnableToolbarButton(CMD_REFRESH_FILTERED, false);
-    }
-}
-
-void ShowRefreshIdle()
-{
-    if (UiPort* ui = CurrentUiPort()) {
-        ui->SetToolbarButtonImage(CMD_REFRESH, IMAGE_REFRESH);
-        ui->EnableToolbarButton(CMD_REFRESH_FILTERED, true);
-        ui->SetProgressPosition(0);
-    }
-}
 
 ServerPredicate PredicateForMode(int mode)
 {
@@ -78,25 +61,15 @@ void RefreshQuake3Family(int game, int mode)
     Initilize_Rescan2(game, PredicateForMode(mode));
 }
 
-void ShowServerCount(int game)
+void ReportRefreshEnded(int game, RefreshOutcome outcome)
 {
-    if (UiPort* ui = CurrentUiPort()) {
-        const GAME_INFO& info = GameTable[game];
-        ui->SetGameNodeText(game, std::string(info.GameName) + " (" +
-                                      std::to_string(info.ServerCount) + ")");
-    }
+    ReportEngineEvent([&](EngineEvents& events) { events.RefreshEnded(game, outcome); });
 }
 
 // Steps common to every way a refresh that got going ends.
-void EndRefresh()
+void EndRefresh(int game, RefreshOutcome outcome)
 {
-    if (UiPort* ui = CurrentUiPort()) {
-        // The stop picture goes too: a failed download skips the idle step.
-        ui->SetToolbarButtonImage(CMD_REFRESH, IMAGE_REFRESH);
-        ui->EnableToolbarButton(CMD_REFRESH, true);
-        ui->EnableToolbarButton(CMD_REFRESH_FILTERED, true);
-        ui->SetProgressPosition(0);
-    }
+    ReportRefreshEnded(game, outcome);
     LogMessage(LOG_OPERATION, "executing GetServerList done");
     // Last: whoever waits for the refresh to end finds all of the above done.
     bRefreshRunning.store(false);
@@ -112,9 +85,7 @@ void GetServerList(int mode)
         return;
     const char* gameName = GameTable[game].GameName;
 
-    ShowRefreshBusy();
-    if (UiPort* ui = CurrentUiPort())
-        ui->ClearServerViews();
+    ReportEngineEvent([&](EngineEvents& events) { events.RefreshStarted(game); });
     LogMessage(LOG_OPERATION, "executing GetServerList");
     if (game == g_currentGame && ListRebuildHooks().requestRebuild)
         ListRebuildHooks().requestRebuild();
@@ -139,34 +110,33 @@ void GetServerList(int mode)
     }
     if (!listed) {
         SetStatus(8, "Error receiving %s servers... UNSUCCESSFULL!", gameName);
-        EndRefresh();
+        EndRefresh(game, RefreshOutcome::Failed);
         return;
     }
-    ShowServerCount(game);
-    ShowRefreshIdle();
+    const int serverCount = GameTable[game].ServerCount;
+    ReportEngineEvent([&](EngineEvents& events) { events.ServerCountChanged(game, serverCount); });
 
     if (bCancelRefresh.load()) {
         bCancelRefresh.store(false);
         // Logged before the event is set: whoever waits on it finds the line there.
         LogMessage(LOG_OPERATION, "cancel GetServerList <<<<<");
+        ReportRefreshEnded(game, RefreshOutcome::Cancelled);
         bRefreshRunning.store(false);
         CloseEvent().Set();
         return;
     }
 
+    RefreshOutcome outcome = RefreshOutcome::Failed;
     if (ServerRecordCount(game) == 0) {
         SetStatus(8, "Error receiving %s servers... UNSUCCESSFULL!", gameName);
     } else {
+        outcome = RefreshOutcome::Done;
         SetStatus(8, "Receiving %s servers... DONE!", gameName);
         if (game == g_currentGame && ListRebuildHooks().rebuildNow)
             ListRebuildHooks().rebuildNow(GameTable[game]);
         bCancelRefresh.store(false);
-        if (UiPort* ui = CurrentUiPort()) {
-            ui->FitServerListColumn(COLUMN_MOD);
-            ui->FillBuddyListView();
-        }
     }
-    EndRefresh();
+    EndRefresh(game, outcome);
 }
 
 void StartGetServerList(int mode)

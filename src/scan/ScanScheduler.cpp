@@ -1,7 +1,7 @@
 #include "scan/ScanScheduler.h"
 
 #include "core/EventLog.h"
-#include "core/UiPort.h"
+#include "core/EngineEvents.h"
 #include "platform/Event.h"
 #include "platform/System.h"
 #include "core/ServerCollection.h"
@@ -10,6 +10,7 @@
 #include "storage/Settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -32,6 +33,9 @@ ServerPredicate g_predicate = nullptr;
 std::mutex g_scanLock;        // the game's ScanIndex and the reading of vScanQueue
 std::mutex g_threadCountLock; // nRunningThreads
 int g_runningThreads = 0;
+// The scan's progress: servers queried of the queue's length, reported as they go.
+std::atomic<int> g_scanned{0};
+int g_scanTotal = 0; // written before the workers start
 Event g_scanContinueEvent(true); // "ScanContinueEvent": workers end only once it is set
 
 int BoundedWorkerCount(int32_t setting)
@@ -43,8 +47,7 @@ void ShowScanText(const std::string& text)
 {
     if (!g_callbacks.showProgress)
         return;
-    if (UiPort* ui = CurrentUiPort())
-        ui->SetScanText(text);
+    ReportEngineEvent([&](EngineEvents& events) { events.ScanText(text); });
 }
 
 size_t BuildScanQueue(int game, ServerPredicate predicate, size_t& total)
@@ -151,9 +154,10 @@ int Get_ServerStatusThread2(int game)
         }
         if (g_callbacks.afterEach)
             g_callbacks.afterEach(record.nIndex);
+        ReportEngineEvent([&](EngineEvents& events) { events.ServerChanged(game, record.nIndex); });
         if (g_callbacks.showProgress) {
-            if (UiPort* ui = CurrentUiPort())
-                ui->StepProgress();
+            const int done = ++g_scanned;
+            ReportEngineEvent([&](EngineEvents& events) { events.ScanProgress(done, g_scanTotal); });
         }
         PauseAfterServer();
     }
@@ -173,10 +177,11 @@ void Initilize_Rescan2(int game, ServerPredicate predicate)
 
     size_t total = 0;
     const size_t queueLength = BuildScanQueue(game, predicate, total);
-    if (g_callbacks.showProgress) {
-        if (UiPort* ui = CurrentUiPort())
-            ui->SetProgressRange(static_cast<int>(queueLength & 0xFFFF));
-    }
+    // The bar's range is a 16-bit number.
+    g_scanTotal = static_cast<int>(queueLength & 0xFFFF);
+    g_scanned = 0;
+    if (g_callbacks.showProgress)
+        ReportEngineEvent([](EngineEvents& events) { events.ScanProgress(0, g_scanTotal); });
     LogMessage(LOG_MILESTONE, "Prepare to scan %d servers of a total %d.\n",
                static_cast<int>(queueLength), static_cast<int>(total));
 

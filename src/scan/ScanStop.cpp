@@ -2,7 +2,7 @@
 
 #include "core/EventLog.h"
 #include "core/GameTable.h"
-#include "core/UiPort.h"
+#include "core/EngineEvents.h"
 #include "protocol/ServerDetails.h"
 #include "scan/ListRebuild.h"
 #include "scan/RefreshFlags.h"
@@ -10,18 +10,6 @@
 
 #include <system_error>
 #include <thread>
-
-namespace {
-
-void EnableRefreshButtons(bool enabled)
-{
-    if (UiPort* ui = CurrentUiPort()) {
-        ui->EnableToolbarButton(CMD_REFRESH, enabled);
-        ui->EnableToolbarButton(CMD_REFRESH_FILTERED, enabled);
-    }
-}
-
-} // namespace
 
 void StopScanningThread()
 {
@@ -31,7 +19,7 @@ void StopScanningThread()
     if (bStopOrShutdownInProgress.exchange(true))
         return;
 
-    EnableRefreshButtons(false);
+    ReportEngineEvent([](EngineEvents& events) { events.StopStarted(); });
     SetStatus(8, "Stopping scanner!");
     if (bRefreshRunning.load())
         CloseEvent().Wait();
@@ -42,7 +30,7 @@ void StopScanningThread()
     bStopScan.store(false);
     bStopOrShutdownInProgress.store(false);
     SetStatus(8, "Scanner stopped!");
-    EnableRefreshButtons(true);
+    ReportEngineEvent([](EngineEvents& events) { events.StopEnded(); });
 }
 
 void StartStopScanningThread()

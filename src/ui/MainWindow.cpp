@@ -6,6 +6,7 @@
 #include "browse/ServerSearch.h"
 #include "browse/ServerSort.h"
 #include "browse/VisibleList.h"
+#include "core/EngineEvents.h"
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/MessageBox.h"
@@ -24,18 +25,20 @@
 #include "storage/Settings.h"
 #include "ui/AddServerDialog.h"
 #include "ui/ClientArea.h"
+#include "ui/EngineBatcher.h"
 #include "ui/ControlIds.h"
 #include "ui/FilterTreeAdapter.h"
 #include "ui/FilterTreeDelegate.h"
 #include "ui/Fonts.h"
 #include "ui/GuiJoinUi.h"
-#include "ui/GuiUiPort.h"
 #include "ui/IconList.h"
 #include "ui/ServerListDelegate.h"
 #include "ui/OptionsDialog.h"
 #include "ui/ServerListCommands.h"
 #include "ui/ServerListModel.h"
+#include "ui/TextTableModel.h"
 #include "ui/Transparency.h"
+#include "ui/WindowEngineSink.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,44 +62,28 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <unordered_set>
 
 namespace {
 
-// Row redraws and progress steps from scan workers are applied this often.
+// What scan workers report gathers this long before the window shows it.
 constexpr int kCoalesceMs = 50;
-// Row changes listed one by one up to this many per interval; beyond, all repaint.
-constexpr size_t kMaxListedRowChanges = 8192;
 // Where the About box's link leads.
 const char* const kHomePage = "https://valtorin.example.org/";
 
-QTreeWidget* NewList(QWidget* parent, const QStringList& headers, const QList<int>& widths)
+QTreeView* NewList(QWidget* parent, QAbstractItemModel* model, const QList<int>& widths)
 {
-    auto* list = new QTreeWidget(parent);
+    auto* list = new QTreeView(parent);
     list->setRootIsDecorated(false);
-    list->setHeaderLabels(headers);
+    list->setModel(model);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (int i = 0; i < widths.size(); ++i)
         list->setColumnWidth(i, widths[i]);
     return list;
-}
-
-// The receivers of both query families: a finished query redraws its row, a
-// server a master adds gets its row.
-void RedrawRowOf(int32_t nIndex)
-{
-    if (UiPort* ui = CurrentUiPort())
-        ui->RedrawServerRow(nIndex);
-}
-
-void AddRowOf(int game, SERVER_INFO* server)
-{
-    if (server)
-        AddServerRow(game, *server);
 }
 
 } // namespace
@@ -106,10 +93,8 @@ MainWindow::MainWindow(bool trayStart)
     OnCreate();
     InitMainDialog();
     m_hiddenToTray = trayStart;
-    // Workers report through the port; their row redraws and steps are
-    // applied by this timer.
     auto* coalesce = new QTimer(this);
-    connect(coalesce, &QTimer::timeout, this, &MainWindow::ApplyPendingUpdates);
+    connect(coalesce, &QTimer::timeout, this, &MainWindow::ApplyEngineBatch);
     coalesce->start(kCoalesceMs);
     QTimer::singleShot(0, this, [] { InitilizeRedrawServerListThread(); });
 }
@@ -119,16 +104,12 @@ MainWindow::~MainWindow()
     // Its event filters read this window: they go before the lists do.
     delete m_serverCommands;
     m_serverCommands = nullptr;
-    // A list rebuild or a refresh still running reports through our port;
-    // let it end before the port goes (the shutdown waits the same way).
-    while (g_redrawRunning.load() || bRefreshRunning.load())
-        QThread::msleep(10);
+    // Returns once no engine thread is inside an event for this window; later
+    // events find no receiver.
+    AttachEngineEvents(nullptr);
     TheFilterTree().AttachView(nullptr); // its items go with the widget
     for (GAME_INFO& game : GameTable)
         game.TreeItem = nullptr;
-    Q3_SetReceivers(nullptr, nullptr, nullptr);
-    Q4_SetReceivers(nullptr, nullptr, nullptr);
-    AttachUiPort(nullptr);
 }
 
 void MainWindow::OnCreate()
@@ -136,12 +117,9 @@ void MainWindow::OnCreate()
     LogMessage(LOG_MILESTONE, "Called OnCreate...");
     InitIconResources();
     LoadCountryFlags();
-    m_uiPort = std::make_unique<GuiUiPort>(this);
-    AttachUiPort(m_uiPort.get());
-    // The buddy matcher joins these receivers with the buddy list.
-    Q3_SetReceivers(RedrawRowOf, nullptr, AddRowOf);
-    Q4_SetReceivers(RedrawRowOf, nullptr, AddRowOf);
-    g_redrawRunning.store(false);
+    m_batcher = std::make_unique<EngineBatcher>();
+    m_engineSink = std::make_unique<WindowEngineSink>(*this, *m_batcher);
+    AttachEngineEvents(m_engineSink.get());
 
     m_client = new ClientArea(this);
     setCentralWidget(m_client);
@@ -179,7 +157,11 @@ void MainWindow::OnCreate()
 
 void MainWindow::CreateLists()
 {
-    m_buddyList = NewList(m_client, {"Buddy", "Server Name", "IP"}, {120, 120, 80});
+    m_buddyList = new QTreeWidget(m_client);
+    m_buddyList->setRootIsDecorated(false);
+    m_buddyList->setHeaderLabels({"Buddy", "Server Name", "IP"});
+    for (auto [column, width] : {std::pair{0, 120}, std::pair{1, 120}, std::pair{2, 80}})
+        m_buddyList->setColumnWidth(column, width);
     m_buddyList->setObjectName("buddyList");
 
     m_serverModel = new ServerListModel(this);
@@ -192,8 +174,10 @@ void MainWindow::CreateLists()
     // Fitting a column to its contents reads this many rows, not tens of thousands.
     m_serverList->horizontalHeader()->setResizeContentsPrecision(200);
     m_serverList->horizontalHeader()->setSectionsClickable(true);
-    connect(m_serverList->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [](int column) { ClickServerListHeader(column); });
+    connect(m_serverList->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        ClickServerListHeader(column);
+        ApplyEngineBatch(); // the sorted list at once, not at the next tick
+    });
     m_serverList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_serverList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_serverList->verticalHeader()->hide();
@@ -222,15 +206,14 @@ void MainWindow::CreateLists()
         TheFilterTree().EndLabelEdit(item->text(0).toStdString());
     });
 
-    m_playerList = NewList(m_client, {"#", "Team", "Name", "Rate/XP", "Ping"}, {30, 60, 150, 55, 45});
+    m_playerModel = new TextTableModel({"#", "Team", "Name", "Rate/XP", "Ping"}, this);
+    m_playerList = NewList(m_client, m_playerModel, {30, 60, 150, 55, 45});
     m_playerList->setObjectName("playerList");
     m_playerList->header()->setSectionsClickable(true);
     connect(m_playerList->header(), &QHeaderView::sectionClicked, this,
             [](int column) { SortPlayerList(column); });
-    // The rows of the selected server arrive from its query.
-    SetServerDetailsReceivers([](PLAYER_INFO* players) { FillPlayerList(players); },
-                              [](SERVER_RULES* rules) { FillRuleList(rules); });
-    m_ruleList = NewList(m_client, {"Rule", "Value"}, {150, 175});
+    m_ruleModel = new TextTableModel({"Rule", "Value"}, this);
+    m_ruleList = NewList(m_client, m_ruleModel, {150, 175});
     m_ruleList->setObjectName("ruleList");
 
     m_statusField = new QLineEdit(m_client);
@@ -368,8 +351,7 @@ void MainWindow::InitMainDialog()
     m_progress->setValue(0);
     m_preview->setText("unknownmap.png");
     LogMessage(LOG_MILESTONE, "Initialize main dialog.");
-    EnableCommand(IDM_REFRESH, true);
-    EnableCommand(IDM_REFRESH_FILTERED, true);
+    EnableRefreshCommands(true);
     if (QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     SyncViewMenu();
@@ -543,19 +525,21 @@ void MainWindow::OpenOptionsDialog()
         SelectGame(current); // the reloaded tree highlights it again
         return;
     }
-    m_serverModel->SetRowCount(0);
-    m_playerList->clear();
+    m_serverModel->Clear();
+    m_playerModel->Clear();
     SelectGame(AskForActiveGame());
 }
 
 void MainWindow::OnSearchTextChanged(const QString& text)
 {
     Command(IDC_FIND)->setVisible(!text.isEmpty());
+    ClearSearchDropDown();
     if (text.isEmpty()) {
         InitilizeRedrawServerListThread(); // the filtered list comes back
         return;
     }
     SearchServerList(text.toLatin1().constData());
+    ApplyEngineBatch();
 }
 
 void MainWindow::OpenAddServerDialog()
@@ -651,8 +635,7 @@ void MainWindow::HideToTrayAfterJoin()
 
 void MainWindow::RedrawServerList()
 {
-    m_serverModel->RefreshRows();
-    m_serverList->viewport()->update();
+    m_serverModel->UpdateAllRecords();
 }
 
 void MainWindow::RepaintMapPreview()
@@ -705,167 +688,72 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::ShowStatus(int icon, const QString& text)
 {
-    {
-        // A scan line still waiting is older than this status.
-        std::lock_guard<std::mutex> lock(m_scanTextMutex);
-        m_scanTextPending = false;
-    }
     m_statusField->setText(text);
     const QStyle::StandardPixmap pixmap =
         icon == 6 ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation;
     m_statusIcon->setPixmap(style()->standardIcon(pixmap).pixmap(16, 16));
 }
 
-void MainWindow::SetPendingScanText(const QString& text)
+void MainWindow::ApplyEngineBatch()
 {
-    std::lock_guard<std::mutex> lock(m_scanTextMutex);
-    m_pendingScanText = text;
-    m_scanTextPending = true;
-}
-
-void MainWindow::MarkRowAdded()
-{
-    m_rowsAdded.store(true);
-}
-
-void MainWindow::MarkRowChanged(int32_t nIndex)
-{
-    std::lock_guard<std::mutex> lock(m_changedRowsMutex);
-    if (m_allRowsChanged)
+    const ENGINE_BATCH batch = m_batcher->Take();
+    if (batch.Empty())
         return;
-    if (m_changedRows.size() >= kMaxListedRowChanges) {
-        m_allRowsChanged = true;
-        m_changedRows.clear();
-        return;
+    if (batch.scanText)
+        m_statusField->setText(QString::fromStdString(*batch.scanText));
+    if (batch.listReplaced)
+        m_serverModel->ShowList(g_currentGame);
+    else if (batch.rowsAppended)
+        m_serverModel->TakeAppendedRows();
+    if (batch.allChanged)
+        m_serverModel->UpdateAllRecords();
+    else if (!batch.changed.empty())
+        m_serverModel->UpdateRecords(batch.changed);
+    if (batch.progress) {
+        const auto [done, total] = *batch.progress;
+        m_progress->setRange(0, total > 0 ? total : 1);
+        m_progress->setValue(done);
     }
-    m_changedRows.push_back(nIndex);
-}
-
-void MainWindow::CountProgressStep()
-{
-    ++m_progressSteps;
-}
-
-void MainWindow::ApplyPendingUpdates()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_scanTextMutex);
-        if (m_scanTextPending) {
-            m_statusField->setText(m_pendingScanText);
-            m_scanTextPending = false;
-        }
-    }
-
-    const int game = g_currentGame;
-    if (m_rowsAdded.exchange(false) && game >= 0 && game < MAX_GAMES) {
-        SERVER_COLLECTION& servers = GameServers(game);
-        size_t rows;
-        {
-            std::lock_guard<std::mutex> lock(servers.lock);
-            rows = servers.vVisible.size();
-        }
-        // Rows come at the end: appended, the view keeps its selection and
-        // repaints only what it shows of them.
-        if (static_cast<int>(rows) > m_serverModel->rowCount())
-            m_serverModel->AppendRows(static_cast<int>(rows));
-        else if (static_cast<int>(rows) != m_serverModel->rowCount())
-            m_serverModel->SetRowCount(static_cast<int>(rows));
-    }
-    std::vector<int32_t> changed;
-    bool all = false;
-    {
-        std::lock_guard<std::mutex> lock(m_changedRowsMutex);
-        changed.swap(m_changedRows);
-        all = m_allRowsChanged;
-        m_allRowsChanged = false;
-    }
-    if (all) {
-        m_serverModel->RefreshRows();
-        m_serverList->viewport()->update();
-    } else if (!changed.empty()) {
-        m_serverModel->RefreshRows();
-        RepaintChangedRows(changed);
-    }
-    if (const int steps = m_progressSteps.exchange(0)) {
-        m_progress->setValue(m_progress->value() + steps);
-    }
-}
-
-void MainWindow::RepaintChangedRows(const std::vector<int32_t>& changed)
-{
-    // Only rows on screen cost a repaint, and only when their record changed.
-    const int game = g_currentGame;
-    const int first = m_serverList->rowAt(0);
-    if (first < 0 || game < 0 || game >= MAX_GAMES)
-        return;
-    int last = m_serverList->rowAt(m_serverList->viewport()->height() - 1);
-    if (last < 0)
-        last = m_serverModel->rowCount() - 1;
-    const std::unordered_set<int32_t> records(changed.begin(), changed.end());
-    std::vector<int> rows;
-    {
-        SERVER_COLLECTION& servers = GameServers(game);
-        std::lock_guard<std::mutex> lock(servers.lock);
-        for (int row = first; row <= last && static_cast<size_t>(row) < servers.vVisible.size(); ++row) {
-            if (records.count(servers.vVisible[static_cast<size_t>(row)].nIndex))
-                rows.push_back(row);
-        }
-    }
-    QWidget* viewport = m_serverList->viewport();
-    for (int row : rows)
-        viewport->update(QRect(0, m_serverList->rowViewportPosition(row), viewport->width(),
-                               m_serverList->rowHeight(row)));
 }
 
 void MainWindow::ClearServerViews()
 {
-    m_serverModel->SetRowCount(0);
-    m_playerList->clear();
-    m_ruleList->clear();
+    m_serverModel->Clear();
+    m_playerModel->Clear();
+    m_ruleModel->Clear();
 }
 
-void MainWindow::SetGameNodeText(int game, const QString& text)
+void MainWindow::ShowRefreshBusy()
+{
+    Command(IDM_REFRESH)->setIcon(ToolbarIcon(ToolbarImage::Stop));
+    Command(IDM_REFRESH_FILTERED)->setEnabled(false);
+    ClearServerViews();
+}
+
+void MainWindow::ShowRefreshIdle(bool listed)
+{
+    Command(IDM_REFRESH)->setIcon(ToolbarIcon(ToolbarImage::Refresh));
+    EnableRefreshCommands(true);
+    m_progress->setValue(0);
+    if (listed) {
+        m_serverList->resizeColumnToContents(SERVER_COLUMN_MOD);
+        FillBuddyListView();
+    }
+}
+
+void MainWindow::EnableRefreshCommands(bool enabled)
+{
+    Command(IDM_REFRESH)->setEnabled(enabled);
+    Command(IDM_REFRESH_FILTERED)->setEnabled(enabled);
+}
+
+void MainWindow::ShowServerCount(int game, int servers)
 {
     if (game < 0 || game >= MAX_GAMES || !GameTable[game].TreeItem)
         return;
-    m_treeAdapter->SetItemText(GameTable[game].TreeItem, text.toStdString());
+    const std::string text = std::string(GameTable[game].GameName) + " (" + std::to_string(servers) + ")";
+    m_treeAdapter->SetItemText(GameTable[game].TreeItem, text);
     m_treeAdapter->SetItemBold(GameTable[game].TreeItem, true);
-}
-
-void MainWindow::EnableCommand(int command, bool enabled)
-{
-    if (QAction* action = Command(command))
-        action->setEnabled(enabled);
-}
-
-void MainWindow::SetCommandImage(int command, int image)
-{
-    if (command != IDM_REFRESH)
-        return;
-    Command(IDM_REFRESH)->setIcon(ToolbarIcon(image == IMAGE_STOP ? ToolbarImage::Stop : ToolbarImage::Refresh));
-}
-
-void MainWindow::SetProgressRange(int maximum)
-{
-    m_progressSteps.store(0);
-    m_progress->setRange(0, maximum > 0 ? maximum : 1);
-    m_progress->setValue(0);
-}
-
-void MainWindow::SetProgressPosition(int position)
-{
-    m_progressSteps.store(0);
-    m_progress->setValue(position);
-}
-
-void MainWindow::SetServerListRowCount(int count)
-{
-    m_serverModel->SetRowCount(count);
-}
-
-void MainWindow::FitServerListColumn(int column)
-{
-    m_serverList->resizeColumnToContents(column);
 }
 
 void MainWindow::SetSortArrow(int column, bool ascending)
@@ -883,21 +771,19 @@ void MainWindow::ClearSearchDropDown()
     m_searchField->setEditText(text);
 }
 
-void MainWindow::ShowPlayerRows()
+void MainWindow::ShowServerDetails()
 {
-    m_playerList->clear();
+    std::vector<QStringList> players;
     for (const PLAYER_ROW& row : PlayerRows()) {
-        new QTreeWidgetItem(m_playerList, {QString::fromStdString(row.number), QString::fromLatin1(row.team.c_str()),
-                                           QString::fromLatin1(row.name.c_str()),
-                                           QString::fromStdString(row.score), QString::fromStdString(row.ping)});
+        players.push_back({QString::fromStdString(row.number), QString::fromLatin1(row.team.c_str()),
+                           QString::fromLatin1(row.name.c_str()), QString::fromStdString(row.score),
+                           QString::fromStdString(row.ping)});
     }
-}
-
-void MainWindow::ShowRuleRows()
-{
-    m_ruleList->clear();
+    m_playerModel->SetRows(std::move(players));
+    std::vector<QStringList> rules;
     for (const RULE_ROW& row : RuleRows())
-        new QTreeWidgetItem(m_ruleList, {QString::fromLatin1(row.name.c_str()), QString::fromLatin1(row.value.c_str())});
+        rules.push_back({QString::fromLatin1(row.name.c_str()), QString::fromLatin1(row.value.c_str())});
+    m_ruleModel->SetRows(std::move(rules));
 }
 
 void MainWindow::FillBuddyListView()

@@ -4,15 +4,12 @@
 // on the right, the status line, the tray icon, and every command by number.
 #include <QMainWindow>
 
-#include <atomic>
 #include <map>
-#include <mutex>
-#include <vector>
 #include <memory>
 
 class ClientArea;
 class FilterTreeAdapter;
-class GuiUiPort;
+class EngineBatcher;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -21,10 +18,13 @@ class QProgressBar;
 class QSystemTrayIcon;
 class QTableView;
 class QTreeWidget;
+class QTreeView;
 class QTreeWidgetItem;
 class ServerListCommands;
 class ServerListModel;
 class GuiJoinUi;
+class TextTableModel;
+class WindowEngineSink;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -34,25 +34,18 @@ public:
     explicit MainWindow(bool trayStart);
     ~MainWindow() override;
 
-    // Targets of the engine's UiPort (GUI thread unless said otherwise).
+    // What the engine's events do to the window (GUI thread).
     void ShowStatus(int icon, const QString& text);
-    void MarkRowAdded();                // any thread
-    void MarkRowChanged(int32_t nIndex); // any thread: record nIndex of the current game
-    void SetPendingScanText(const QString& text); // any thread; shown by the next update
-    void CountProgressStep();  // any thread
-    void ClearServerViews();
-    void SetGameNodeText(int game, const QString& text);
-    void EnableCommand(int command, bool enabled);
-    void SetCommandImage(int command, int image);
-    void SetProgressRange(int maximum);
-    void SetProgressPosition(int position);
-    void SetServerListRowCount(int count);
-    void FitServerListColumn(int column);
-    void FillBuddyListView();
+    void ShowRefreshBusy();
+    void ShowRefreshIdle(bool listed);
+    void EnableRefreshCommands(bool enabled);
+    void ShowServerCount(int game, int servers);
     void SetSortArrow(int column, bool ascending);
-    void ClearSearchDropDown();
-    void ShowPlayerRows();
-    void ShowRuleRows();
+    void ShowServerDetails();
+    void FillBuddyListView();
+    // Applies what the engine reported since the last call (rows, progress,
+    // the scan line); the timer calls it, tests may too.
+    void ApplyEngineBatch();
 
     // Every menu item, toolbar button, shortcut and tray item ends here.
     void OnCommand(int command);
@@ -64,7 +57,7 @@ public:
     // A game was started: hide to the tray (minimised where there is none).
     void HideToTrayAfterJoin();
     void RepaintMapPreview();
-    // Records under the rows changed: every row on screen is read again.
+    // The window changed records itself: every shown row is read again.
     void RedrawServerList();
 
     bool HiddenToTray() const { return m_hiddenToTray; }
@@ -75,8 +68,10 @@ public:
     QAction* Command(int command) const;
     QTableView* ServerList() const { return m_serverList; }
     QTreeWidget* FilterTree() const { return m_filterTree; }
-    QTreeWidget* PlayerList() const { return m_playerList; }
-    QTreeWidget* RuleList() const { return m_ruleList; }
+    QTreeView* PlayerList() const { return m_playerList; }
+    QTreeView* RuleList() const { return m_ruleList; }
+    TextTableModel* PlayerModel() const { return m_playerModel; }
+    TextTableModel* RuleModel() const { return m_ruleModel; }
     QComboBox* SearchField() const { return m_searchField; }
     QProgressBar* Progress() const { return m_progress; }
     QLineEdit* StatusField() const { return m_statusField; }
@@ -108,16 +103,18 @@ private:
     void OpenAddServerDialog();
     void OpenOptionsDialog();
     void AddFavoriteFromSearch();
-    void ApplyPendingUpdates();
-    void RepaintChangedRows(const std::vector<int32_t>& changed);
+    void ClearServerViews();
+    void ClearSearchDropDown();
 
     ClientArea* m_client = nullptr;
     QTreeWidget* m_filterTree = nullptr;
     QTreeWidget* m_buddyList = nullptr;
     QTableView* m_serverList = nullptr;
     ServerListModel* m_serverModel = nullptr;
-    QTreeWidget* m_playerList = nullptr;
-    QTreeWidget* m_ruleList = nullptr;
+    QTreeView* m_playerList = nullptr;
+    QTreeView* m_ruleList = nullptr;
+    TextTableModel* m_playerModel = nullptr;
+    TextTableModel* m_ruleModel = nullptr;
     QLineEdit* m_statusField = nullptr;
     QLabel* m_statusIcon = nullptr;
     QProgressBar* m_progress = nullptr;
@@ -125,7 +122,8 @@ private:
     QComboBox* m_searchField = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     std::map<int, QAction*> m_commands;
-    std::unique_ptr<GuiUiPort> m_uiPort;
+    std::unique_ptr<EngineBatcher> m_batcher;
+    std::unique_ptr<WindowEngineSink> m_engineSink;
     std::unique_ptr<FilterTreeAdapter> m_treeAdapter;
     ServerListCommands* m_serverCommands = nullptr;
     std::unique_ptr<GuiJoinUi> m_joinUi;
@@ -133,13 +131,4 @@ private:
     bool m_hiddenToTray = false;
     bool m_exiting = false;
     int m_trayAttempts = 1;
-    std::atomic<bool> m_rowsAdded{false};
-    std::mutex m_changedRowsMutex;
-    std::vector<int32_t> m_changedRows; // records whose rows want repainting
-    bool m_allRowsChanged = false;      // too many to list: repaint all
-    std::atomic<int> m_progressSteps{0};
-    std::mutex m_scanTextMutex;
-    QString m_pendingScanText;
-    bool m_scanTextPending = false;
-    int m_progressBase = 0;
 };

@@ -1,13 +1,12 @@
 #include "ui/ServerListModel.h"
 
-#include "browse/ServerCells.h"
 #include "browse/ServerSort.h"
-
 #include "core/GameTable.h"
 #include "core/ServerCollection.h"
 
 #include <QColor>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -21,13 +20,18 @@ QColor ToQColor(const LIST_COLOUR& colour)
     return QColor(colour.r, colour.g, colour.b);
 }
 
+bool IsGame(int game)
+{
+    return game >= 0 && game < MAX_GAMES;
+}
+
 } // namespace
 
 ServerListModel::ServerListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int ServerListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() ? 0 : static_cast<int>(m_records.size());
 }
 
 int ServerListModel::columnCount(const QModelIndex& parent) const
@@ -37,14 +41,10 @@ int ServerListModel::columnCount(const QModelIndex& parent) const
 
 QVariant ServerListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const SERVER_INFO* record = RecordOfRow(index.row());
-    if (!record)
-        return {};
-    if (index.column() < 0 || index.column() >= kColumns)
-        return {};
-    const SERVER_CELL& cell = CellOf(*record, index.row(), index.column());
+    const SERVER_INFO& record = m_records[static_cast<size_t>(index.row())];
+    const SERVER_CELL cell = ServerCell(record, index.row(), index.column(), m_game);
     switch (role) {
     case Qt::DisplayRole:
         // The players cell draws its own text over the bar.
@@ -80,56 +80,102 @@ void ServerListModel::SetIconSource(std::function<QIcon(int)> icons)
     m_icons = std::move(icons);
 }
 
-const SERVER_INFO* ServerListModel::RecordOfRow(int row) const
+void ServerListModel::ShowList(int game)
 {
-    // A view asks for a dozen roles of each of eleven cells per row; one copy
-    // per row keeps the collection's lock (which scan workers need) free.
-    const int game = g_currentGame;
-    if (row == m_cachedRow && game == m_cachedGame)
-        return &m_cachedRecord;
-    m_cachedRow = -1;
-    if (row < 0 || game < 0 || game >= MAX_GAMES)
-        return nullptr;
-    SERVER_COLLECTION& servers = GameServers(game);
-    std::lock_guard<std::mutex> lock(servers.lock);
-    if (static_cast<size_t>(row) >= servers.vVisible.size() ||
-        !servers.CopyOutLocked(servers.vVisible[static_cast<size_t>(row)].nIndex, m_cachedRecord))
-        return nullptr;
-    m_cachedRow = row;
-    m_cachedGame = game;
-    m_cellMade.fill(false);
-    return &m_cachedRecord;
-}
-
-const SERVER_CELL& ServerListModel::CellOf(const SERVER_INFO& record, int row, int column) const
-{
-    const size_t slot = static_cast<size_t>(column);
-    if (!m_cellMade[slot]) {
-        m_cachedCells[slot] = ServerCell(record, row, column, m_cachedGame);
-        m_cellMade[slot] = true;
-    }
-    return m_cachedCells[slot];
-}
-
-void ServerListModel::SetRowCount(int count)
-{
-    m_cachedRow = -1;
     beginResetModel();
-    m_rows = count < 0 ? 0 : count;
+    m_records.clear();
+    m_rowOfIndex.clear();
+    m_game = IsGame(game) ? game : -1;
     endResetModel();
+    TakeAppendedRows();
 }
 
-void ServerListModel::AppendRows(int count)
+void ServerListModel::TakeAppendedRows()
 {
-    if (count <= m_rows)
+    if (m_game < 0)
         return;
-    beginInsertRows(QModelIndex(), m_rows, count - 1);
-    m_rows = count;
+    std::vector<SERVER_INFO> added;
+    {
+        SERVER_COLLECTION& servers = GameServers(m_game);
+        std::lock_guard<std::mutex> lock(servers.lock);
+        SERVER_INFO record;
+        for (size_t row = m_records.size(); row < servers.vVisible.size(); ++row) {
+            if (servers.CopyOutLocked(servers.vVisible[row].nIndex, record))
+                added.push_back(record);
+        }
+    }
+    if (added.empty())
+        return;
+    const int first = static_cast<int>(m_records.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(added.size()) - 1);
+    for (SERVER_INFO& record : added) {
+        m_rowOfIndex.emplace(record.nIndex, static_cast<int>(m_records.size()));
+        m_records.push_back(record);
+    }
     endInsertRows();
 }
 
-void ServerListModel::RefreshRows()
+void ServerListModel::UpdateRecords(const std::vector<std::pair<int, int32_t>>& changed)
 {
-    // Views read cells afresh when they repaint; only the row copy is stale.
-    m_cachedRow = -1;
+    if (m_game < 0)
+        return;
+    std::vector<int> rows;
+    {
+        SERVER_COLLECTION& servers = GameServers(m_game);
+        std::lock_guard<std::mutex> lock(servers.lock);
+        for (const auto& [game, nIndex] : changed) {
+            if (game != m_game)
+                continue;
+            const auto shown = m_rowOfIndex.find(nIndex);
+            if (shown == m_rowOfIndex.end())
+                continue;
+            if (servers.CopyOutLocked(nIndex, m_records[static_cast<size_t>(shown->second)]))
+                rows.push_back(shown->second);
+        }
+    }
+    EmitRowsChanged(std::move(rows));
+}
+
+void ServerListModel::UpdateAllRecords()
+{
+    if (m_game < 0 || m_records.empty())
+        return;
+    {
+        SERVER_COLLECTION& servers = GameServers(m_game);
+        std::lock_guard<std::mutex> lock(servers.lock);
+        for (SERVER_INFO& record : m_records)
+            servers.CopyOutLocked(record.nIndex, record);
+    }
+    emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
+}
+
+void ServerListModel::Clear()
+{
+    ShowList(-1);
+}
+
+int32_t ServerListModel::IndexOfRow(int row) const
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_records.size())
+        return -1;
+    return m_records[static_cast<size_t>(row)].nIndex;
+}
+
+void ServerListModel::EmitRowsChanged(std::vector<int> rows)
+{
+    if (rows.empty())
+        return;
+    // Most rows changed (a scan's first answers on a short list): one signal.
+    if (rows.size() * 2 > m_records.size()) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
+        return;
+    }
+    std::sort(rows.begin(), rows.end());
+    size_t first = 0;
+    for (size_t i = 1; i <= rows.size(); ++i) {
+        if (i < rows.size() && rows[i] == rows[i - 1] + 1)
+            continue;
+        emit dataChanged(index(rows[first], 0), index(rows[i - 1], kColumns - 1));
+        first = i;
+    }
 }

@@ -1,16 +1,18 @@
 #pragma once
-// The server list as a virtual table over the current game's visible list:
-// it holds no rows, only a count, and reads each cell from the record when
-// the view paints it.
+// The server list: a table over copies of the current game's visible records,
+// in the visible list's order. The copies change only through the calls
+// below, each of which tells the views what changed, so a view never reads a
+// list another thread is changing and never shows a stale record.
 #include <QAbstractTableModel>
 #include <QIcon>
 
 #include "browse/ServerCells.h"
 #include "core/ServerInfo.h"
 
-#include <array>
-
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 // Data the delegate draws itself: the players bar, its text, the flag.
 enum ServerListRole {
@@ -32,25 +34,26 @@ public:
     // Where the cells' pictures come from (the icon list by number).
     void SetIconSource(std::function<QIcon(int)> icons);
 
-    // The view's row count (the visible list's length after a rebuild).
-    void SetRowCount(int count);
-    // Rows were added at the end of the visible list (count: its new length).
-    void AppendRows(int count);
-    // Records changed under the rows: forget the row copy (the view repaints).
-    void RefreshRows();
+    // Reads `game`'s visible list afresh (a rebuild, sort or search replaced it).
+    void ShowList(int game);
+    // Takes the rows appended to the shown game's visible list since the last read.
+    void TakeAppendedRows();
+    // Reads these records again; rows not shown are skipped.
+    void UpdateRecords(const std::vector<std::pair<int, int32_t>>& changed);
+    // Reads every shown record again.
+    void UpdateAllRecords();
+    void Clear();
+
+    // The game shown, -1 when none.
+    int Game() const { return m_game; }
+    // nIndex of the record in `row`, -1 outside the list.
+    int32_t IndexOfRow(int row) const;
 
 private:
-    // The record shown in `row` of the current game's visible list; null
-    // when the row is outside it.
-    const SERVER_INFO* RecordOfRow(int row) const;
-    // The cell of the cached row, made once per column.
-    const SERVER_CELL& CellOf(const SERVER_INFO& record, int row, int column) const;
+    void EmitRowsChanged(std::vector<int> rows);
 
-    int m_rows = 0;
-    mutable int m_cachedRow = -1;
-    mutable int m_cachedGame = -1;
-    mutable SERVER_INFO m_cachedRecord{};
-    mutable std::array<SERVER_CELL, 11> m_cachedCells;
-    mutable std::array<bool, 11> m_cellMade{};
+    int m_game = -1;
+    std::vector<SERVER_INFO> m_records;
+    std::unordered_map<int32_t, int> m_rowOfIndex;
     std::function<QIcon(int)> m_icons;
 };

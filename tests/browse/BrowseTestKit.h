@@ -16,46 +16,6 @@
 #include <mutex>
 #include <vector>
 
-// The recorder plus what the browse views are told beyond it.
-class BrowseUiPort : public RecordingUiPort {
-public:
-    struct SortArrow {
-        int column;
-        bool ascending;
-        friend bool operator==(const SortArrow&, const SortArrow&) = default;
-    };
-
-    void SetSortArrow(int column, bool ascending) override
-    {
-        std::lock_guard<std::mutex> lock(m_browseMutex);
-        sortArrows.push_back({column, ascending});
-    }
-    void ClearSearchDropDown() override
-    {
-        std::lock_guard<std::mutex> lock(m_browseMutex);
-        ++searchDropDownClears;
-    }
-    void PlayerRowsChanged() override
-    {
-        std::lock_guard<std::mutex> lock(m_browseMutex);
-        ++playerRowsChanged;
-    }
-    void RuleRowsChanged() override
-    {
-        std::lock_guard<std::mutex> lock(m_browseMutex);
-        ++ruleRowsChanged;
-    }
-
-    // Read these once the calls have ended (a rebuild thread may still report).
-    std::vector<SortArrow> sortArrows;
-    int searchDropDownClears = 0;
-    int playerRowsChanged = 0;
-    int ruleRowsChanged = 0;
-
-private:
-    std::mutex m_browseMutex;
-};
-
 class BrowseTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -76,7 +36,7 @@ protected:
     static void SetVisible(int game, const std::vector<int32_t>& indexes);
 
     Sandbox m_sandbox;
-    BrowseUiPort m_ui;
+    RecordingEngineEvents m_ui;
 
 private:
     GAME_INFO m_savedGames[MAX_GAMES];

@@ -15,7 +15,7 @@ protected:
         BrowseTest::SetUp();
         ResetPlayerListSort();
         ClearPlayerAndRuleRows();
-        m_ui.playerRowsChanged = m_ui.ruleRowsChanged = 0;
+        m_ui.detailsChanges = 0;
     }
     void TearDown() override
     {
@@ -78,7 +78,7 @@ TEST_F(PlayerListTest, FillCopiesEveryPlayerInOrder)
         EXPECT_EQ(rows[i].score, expected[i].score);
         EXPECT_EQ(rows[i].ping, expected[i].ping);
     }
-    EXPECT_EQ(m_ui.playerRowsChanged, 1);
+    EXPECT_EQ(m_ui.detailsChanges, 1);
 
     FillPlayerList(nullptr); // a new fill replaces the rows
     EXPECT_TRUE(PlayerRows().empty());
@@ -98,7 +98,7 @@ TEST_F(PlayerListTest, RuleFillsAppendUntilCleared)
     EXPECT_EQ(rows[0].value, "^1Red") << "rule values are shown as sent";
     EXPECT_EQ(rows[1].name, "g_gametype");
     EXPECT_EQ(rows[2].value, "4");
-    EXPECT_EQ(m_ui.ruleRowsChanged, 2);
+    EXPECT_EQ(m_ui.detailsChanges, 2);
 
     ClearPlayerAndRuleRows();
     EXPECT_TRUE(RuleRows().empty());
@@ -139,7 +139,7 @@ TEST_F(PlayerListTest, AllFlagsToggleTogetherAndTheNumberColumnKeepsTheOrder)
     EXPECT_EQ(Numbers(), (std::vector<std::string>{"2", "1", "3"}));
     SortPlayerList(0);
     EXPECT_EQ(Numbers(), (std::vector<std::string>{"2", "1", "3"}));
-    EXPECT_EQ(m_ui.playerRowsChanged, 4);
+    EXPECT_EQ(m_ui.detailsChanges, 4);
 }
 
 } // namespace

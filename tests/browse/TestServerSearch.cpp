@@ -65,7 +65,6 @@ TEST_F(ServerSearchTest, NameOrAddressByTheFirstCharacter)
         EXPECT_EQ(Indexes(Visible(GAME_Q3)), c.found);
         EXPECT_EQ(m_ui.itemCount, static_cast<int>(c.found.size()));
     }
-    EXPECT_EQ(m_ui.searchDropDownClears, static_cast<int>(std::size(cases)));
 }
 
 TEST_F(ServerSearchTest, ResultIsSortedByTheLastSortColumn)
@@ -74,7 +73,7 @@ TEST_F(ServerSearchTest, ResultIsSortedByTheLastSortColumn)
     ServerListSortAscending[9] = 0; // smaller response time first
     SearchServerList("a");
     EXPECT_EQ(Indexes(Visible(GAME_Q3)), (std::vector<int32_t>{5, 4, 1, 0}));
-    EXPECT_EQ(m_ui.sortArrows, (std::vector<BrowseUiPort::SortArrow>{{9, false}}));
+    EXPECT_EQ(m_ui.sortArrows, (std::vector<RecordingEngineEvents::SortArrow>{{9, false}}));
     EXPECT_EQ(m_ui.itemCount, 4);
     EXPECT_EQ(LastSortColumn, 9);
 }
@@ -86,7 +85,6 @@ TEST_F(ServerSearchTest, NoTextOrNoServersLeaveTheListAlone)
     EXPECT_EQ(SearchServerList(nullptr), 0);
     EXPECT_EQ(Indexes(Visible(GAME_Q3)), (std::vector<int32_t>{4242}));
     EXPECT_EQ(m_ui.itemCount, -1);
-    EXPECT_EQ(m_ui.searchDropDownClears, 2) << "the drop-down is closed even then";
 
     g_currentGame = GAME_ET; // no records
     SetVisible(GAME_ET, {4242});

@@ -103,7 +103,7 @@ TEST_F(ServerSortTest, EachColumnSortsBothWaysByItsFlag)
             EXPECT_EQ(Indexes(Visible(GAME_Q3)), greaterFirst ? kGreaterFirst : kSmallerFirst);
             // The arrow follows the flag alone, column 4 included.
             EXPECT_EQ(m_ui.sortArrows,
-                      (std::vector<BrowseUiPort::SortArrow>{{c.column, flag == 1}}));
+                      (std::vector<RecordingEngineEvents::SortArrow>{{c.column, flag == 1}}));
             EXPECT_EQ(m_ui.itemCount, 3);
             EXPECT_EQ(LastSortColumn, c.column);
         }
@@ -116,7 +116,7 @@ TEST_F(ServerSortTest, ColumnOutsideTheComparatorsSortsNothingButDoesTheRest)
     ServerListSortAscending[11] = 1;
     SortVisibleList(11);
     EXPECT_EQ(Indexes(Visible(GAME_Q3)), (std::vector<int32_t>{0, 1, 2}));
-    EXPECT_EQ(m_ui.sortArrows, (std::vector<BrowseUiPort::SortArrow>{{11, true}}));
+    EXPECT_EQ(m_ui.sortArrows, (std::vector<RecordingEngineEvents::SortArrow>{{11, true}}));
     EXPECT_EQ(m_ui.itemCount, 3);
     EXPECT_EQ(LastSortColumn, 11);
 }
@@ -188,7 +188,7 @@ TEST_F(ServerSortTest, HeaderClickTogglesOnlyItsOwnFlagThenSorts)
     EXPECT_EQ(Indexes(Visible(GAME_Q3)), kSmallerFirst) << "two clicks restore the direction";
 
     EXPECT_EQ(ServerListSortAscending[7], 1) << "another column's flag changed";
-    EXPECT_EQ(m_ui.sortArrows, (std::vector<BrowseUiPort::SortArrow>{
+    EXPECT_EQ(m_ui.sortArrows, (std::vector<RecordingEngineEvents::SortArrow>{
                                    {9, false}, {9, true}, {9, false}}));
     EXPECT_EQ(LastSortColumn, 9);
 }
@@ -239,7 +239,7 @@ TEST_F(ServerSortTest, RebuildSortsByTheLastSortColumn)
     g_redrawRunning.store(true);
     RebuildVisibleList(GameTable[GAME_Q3]);
     EXPECT_EQ(Indexes(Visible(GAME_Q3)), (std::vector<int32_t>{0, 2, 1}));
-    EXPECT_EQ(m_ui.sortArrows, (std::vector<BrowseUiPort::SortArrow>{{9, true}}));
+    EXPECT_EQ(m_ui.sortArrows, (std::vector<RecordingEngineEvents::SortArrow>{{9, true}}));
     EXPECT_EQ(m_ui.itemCount, 3);
     EXPECT_FALSE(g_redrawRunning.load());
 }

@@ -13,7 +13,7 @@ TEST(AddFavoriteTest, TypedAddressesBecomeFavouritesWithTheirStatus)
 {
     Sandbox sandbox;
     InitGameTable();
-    RecordingUiPort ui;
+    RecordingEngineEvents ui;
     ClearAllServerLists();
     g_currentGame = GAME_Q3;
     const std::string name = GameTable[GAME_Q3].GameName;

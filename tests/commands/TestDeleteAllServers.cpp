@@ -27,7 +27,7 @@ protected:
     void TearDown() override { bRefreshRunning = false; }
 
     ServerListScene scene;
-    RecordingUiPort ui;
+    RecordingEngineEvents ui;
     ScriptedMessageBoxes boxes;
 };
 
@@ -67,8 +67,8 @@ TEST_F(DeleteAllServersTest, ChangesNothingUnlessConfirmedAndIdle)
         EXPECT_EQ(ServersOf(GAME_Q3).size(), 2u);
         EXPECT_EQ(GameTable[GAME_Q3].ServerCount, 2);
         EXPECT_TRUE(FileExists(ListPath(GAME_Q3)));
-        EXPECT_EQ(ui.viewClears, 0);
-        EXPECT_TRUE(ui.nodeTexts.empty());
+        EXPECT_EQ(ui.itemCount, -1) << "the list was left alone";
+        EXPECT_TRUE(ui.serverCounts.empty());
     }
 }
 
@@ -84,10 +84,8 @@ TEST_F(DeleteAllServersTest, ConfirmedDeletesListsAndFilesButKeepsBackupsAndPass
         EXPECT_FALSE(FileExists(ListPath(game))) << game;
     }
     EXPECT_EQ(ReadWholeFile(ListPath(GAME_ET) + "_backup"), "backup");
-    EXPECT_EQ(ui.viewClears, 1);
-    EXPECT_EQ(ui.nodeTexts, (std::vector<std::pair<int, std::string>>{
-                                {GAME_Q3, "Quake 3: Arena (0)"},
-                                {GAME_COD4, "Call of Duty 4 (0)"}}));
+    EXPECT_EQ(ui.itemCount, 0);
+    EXPECT_EQ(ui.serverCounts, (std::vector<std::pair<int, int>>{{GAME_Q3, 0}, {GAME_COD4, 0}}));
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].caption, "Info");
     EXPECT_EQ(boxes.shown[1].text, "Master serverlist deleted!");

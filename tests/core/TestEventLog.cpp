@@ -126,7 +126,7 @@ TEST(StatusField, NothingHappensWithoutUiAndTextReachesAttachedUi)
 {
     SetStatus(8, "ignored %d", 1); // no UI yet: must not fail
 
-    RecordingUiPort ui;
+    RecordingEngineEvents ui;
     SetStatus(6, "Invalid IP address!");
     SetStatus(8, "Added IP %s:%d into %s favorite serverlist.", "192.0.2.10", 27960, "Quake 3: Arena");
     ASSERT_EQ(ui.statuses.size(), 2u);

@@ -220,7 +220,7 @@ TEST_F(RecordsTest, FindServerMatchesAddressAndPortOnly)
 
 TEST_F(RecordsTest, MergeAppendsOnlyNewServersAndAddsNoRow)
 {
-    RecordingUiPort ui;
+    RecordingEngineEvents ui;
     SERVER_INFO record = Zero();
     record.dwIP = 0x0A000001;
     record.nPort = 27960;
@@ -233,7 +233,7 @@ TEST_F(RecordsTest, MergeAppendsOnlyNewServersAndAddsNoRow)
     EXPECT_FALSE(added);
     EXPECT_EQ(record.nIndex, 0);
     EXPECT_EQ(ServerRecordCount(GAME_RTCW), 1u);
-    EXPECT_TRUE(ui.rows.empty());
+    EXPECT_TRUE(ui.added.empty());
 }
 
 // The endpoint index must follow the records whichever way they change.
@@ -292,9 +292,9 @@ TEST_F(RecordsTest, CopyOutAndWriteBackCheckTheIndex)
 
 // --------------------------------------------------------------- list rows
 
-TEST_F(RecordsTest, AddServerRowAppendsVisibleRefAndPicksTheImage)
+TEST_F(RecordsTest, AddServerRowAppendsVisibleRefAndReportsIt)
 {
-    RecordingUiPort ui;
+    RecordingEngineEvents ui;
     SERVER_INFO pb = Zero();
     pb.nIndex = 5;
     pb.cGameIndex = GAME_RTCW;
@@ -305,12 +305,7 @@ TEST_F(RecordsTest, AddServerRowAppendsVisibleRefAndPicksTheImage)
 
     AddServerRow(GAME_RTCW, pb);
     AddServerRow(GAME_RTCW, plain);
-    ASSERT_EQ(ui.rows.size(), 2u);
-    EXPECT_EQ(ui.rows[0].game, GAME_RTCW);
-    EXPECT_EQ(ui.rows[0].nIndex, 5);
-    EXPECT_EQ(ui.rows[0].imageIndex, 1);
-    EXPECT_EQ(ui.rows[1].nIndex, 6);
-    EXPECT_EQ(ui.rows[1].imageIndex, 77);
+    EXPECT_EQ(ui.added, (std::vector<RecordingEngineEvents::Server>{{GAME_RTCW, 5}, {GAME_RTCW, 6}}));
 
     std::vector<SERVER_REF> visible = Visible(GAME_RTCW);
     ASSERT_EQ(visible.size(), 2u);
@@ -320,9 +315,8 @@ TEST_F(RecordsTest, AddServerRowAppendsVisibleRefAndPicksTheImage)
 
     // A new server gets its row at once.
     ASSERT_EQ(AddServer(GAME_RTCW, "1.2.3.4", 27960, false), 0);
-    ASSERT_EQ(ui.rows.size(), 3u);
-    EXPECT_EQ(ui.rows[2].nIndex, 0);
-    EXPECT_EQ(ui.rows[2].imageIndex, 77);
+    ASSERT_EQ(ui.added.size(), 3u);
+    EXPECT_EQ(ui.added[2].nIndex, 0);
 }
 
 TEST_F(RecordsTest, RowLookupsUseTheCurrentGame)
@@ -466,7 +460,7 @@ TEST(PlayerList, CopyPlayerAppendsDeepCopies)
 
 TEST_F(RecordsTest, ConcurrentAddsNeverDuplicateAndRowsFollowVisibleOrder)
 {
-    RecordingUiPort ui;
+    RecordingEngineEvents ui;
     constexpr int kThreads = 8;
     constexpr int kShared = 1000;
     constexpr int kOwn = 50;
@@ -518,9 +512,9 @@ TEST_F(RecordsTest, ConcurrentAddsNeverDuplicateAndRowsFollowVisibleOrder)
     // One row per record, and the view got its rows in vVisible's order.
     std::vector<SERVER_REF> visible = Visible(GAME_ET);
     ASSERT_EQ(visible.size(), ServerRecordCount(GAME_ET));
-    ASSERT_EQ(ui.rows.size(), visible.size());
+    ASSERT_EQ(ui.added.size(), visible.size());
     for (size_t r = 0; r < visible.size(); ++r)
-        ASSERT_EQ(ui.rows[r].nIndex, visible[r].nIndex) << "row " << r;
+        ASSERT_EQ(ui.added[r].nIndex, visible[r].nIndex) << "row " << r;
 }
 
 TEST_F(RecordsTest, CopiesNeverSeeAHalfWrittenRecord)

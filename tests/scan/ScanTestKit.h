@@ -25,7 +25,7 @@ protected:
     static std::vector<SERVER_INFO> Records(int game);
 
     Sandbox m_sandbox;
-    RecordingUiPort m_ui;
+    RecordingEngineEvents m_ui;
 
 private:
     GAME_INFO m_savedGames[MAX_GAMES];

@@ -116,14 +116,13 @@ TEST_F(RefreshPipelineTest, FullRefreshOfEachFamilyFillsTheCollection)
         }
         EXPECT_TRUE(StatusSeen("Receiving " + Name(game) + " servers..."));
         EXPECT_TRUE(StatusSeen("Receiving " + Name(game) + " servers... DONE!"));
-        ASSERT_FALSE(m_ui.nodeTexts.empty());
-        EXPECT_EQ(m_ui.nodeTexts.back().second,
-                  Name(game) + " (" + std::to_string(expected.size()) + ")");
+        ASSERT_FALSE(m_ui.serverCounts.empty());
+        EXPECT_EQ(m_ui.serverCounts.back(), std::make_pair(game, static_cast<int>(expected.size())));
         // The list shows every server (the default filter hides none yet).
         EXPECT_EQ(m_ui.itemCount, static_cast<int>(expected.size()));
-        EXPECT_EQ(m_ui.buttonImage[CMD_REFRESH], IMAGE_REFRESH);
-        EXPECT_TRUE(m_ui.buttonEnabled[CMD_REFRESH_FILTERED]);
-        EXPECT_EQ(m_ui.progressPosition, 0);
+        ASSERT_FALSE(m_ui.refreshEnds.empty());
+        EXPECT_EQ(m_ui.refreshEnds.back(), std::make_pair(game, RefreshOutcome::Done));
+        EXPECT_EQ(m_ui.progressPosition, m_ui.progressMaximum) << "every server was counted";
         EXPECT_FALSE(bRefreshRunning.load());
         EXPECT_TRUE(CloseEvent().IsSet());
     }
@@ -165,8 +164,10 @@ TEST_F(RefreshPipelineTest, StopDuringTheScanEndsAfterEachWorkersCurrentServer)
     EXPECT_LT(stopping, stopped);
     EXPECT_FALSE(StatusSeen("Receiving " + Name(GAME_Q3) + " servers... DONE!"));
     EXPECT_NE(LogText().find("cancel GetServerList <<<<<"), std::string::npos);
-    EXPECT_TRUE(m_ui.buttonEnabled[CMD_REFRESH]);
-    EXPECT_TRUE(m_ui.buttonEnabled[CMD_REFRESH_FILTERED]);
+    EXPECT_EQ(m_ui.stopStarts, 1);
+    EXPECT_EQ(m_ui.stopEnds, 1);
+    ASSERT_EQ(m_ui.refreshEnds.size(), 1u);
+    EXPECT_EQ(m_ui.refreshEnds[0].second, RefreshOutcome::Cancelled);
     EXPECT_FALSE(bCancelRefresh.load());
     EXPECT_FALSE(bStopOrShutdownInProgress.load());
 }
@@ -188,7 +189,7 @@ TEST_F(RefreshPipelineTest, SecondStartWhileRunningOnlyClearsTheViews)
     GetServerList(REFRESH_FULL);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s); // it did not scan
     EXPECT_TRUE(bRefreshRunning.load());
-    EXPECT_EQ(m_ui.viewClears, 2);
+    EXPECT_EQ(m_ui.refreshStarts, 2);
     first.join();
 
     EXPECT_EQ(Records(GAME_Q3).size(), 60u);
@@ -213,8 +214,8 @@ TEST_F(RefreshPipelineTest, DeadMasterWithAnEmptyCollectionEndsWithTheErrorStatu
         EXPECT_TRUE(StatusSeen("Error receiving " + Name(game) + " servers... UNSUCCESSFULL!"));
         EXPECT_FALSE(StatusSeen("Receiving " + Name(game) + " servers... DONE!"));
         EXPECT_TRUE(Records(game).empty());
-        EXPECT_EQ(m_ui.buttonImage[CMD_REFRESH], IMAGE_REFRESH);
-        EXPECT_TRUE(m_ui.buttonEnabled[CMD_REFRESH]);
+        ASSERT_FALSE(m_ui.refreshEnds.empty());
+        EXPECT_EQ(m_ui.refreshEnds.back(), std::make_pair(game, RefreshOutcome::Failed));
         EXPECT_TRUE(CloseEvent().IsSet());
     }
     while (g_redrawRunning.load())

@@ -23,7 +23,7 @@ const std::string kDamagedText =
 class ServerListFile : public ::testing::Test {
 protected:
     ServerListScene scene;
-    RecordingUiPort ui;
+    RecordingEngineEvents ui;
     ScriptedMessageBoxes boxes;
 };
 
@@ -131,7 +131,7 @@ TEST_F(ServerListFile, WritesTheRecordImageAndReadsEveryFieldBack)
     // Loaded records are found by endpoint like any other.
     EXPECT_EQ(FindServer(GAME_Q3, original), 1);
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_TRUE(ui.rows.empty()) << "loading adds no list rows";
+    EXPECT_TRUE(ui.added.empty()) << "loading adds no list rows";
 }
 
 TEST_F(ServerListFile, KeepsOnlyServersBelowFiveFailuresOrFavourites)
@@ -274,7 +274,7 @@ TEST_F(ServerListFile, FallsBackToTheProgramFolderWithoutEverRenamingThere)
 }
 
 // Runs one save that cannot write and checks that the old file survives whole.
-void ExpectFailedSaveKeepsOldFile(RecordingUiPort& ui)
+void ExpectFailedSaveKeepsOldFile(RecordingEngineEvents& ui)
 {
     std::string path = ListPath(GAME_Q4);
     std::string old = FileImage(MakeServer("old", 1));

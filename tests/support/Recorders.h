@@ -1,85 +1,77 @@
 #pragma once
-// Stand-ins for the GUI: a UI port that records every call and a message-box
-// presenter that gives scripted answers. Both attach themselves for their
-// lifetime.
+// Stand-ins for the GUI: a receiver that records every engine event and a
+// message-box presenter that gives scripted answers. Both attach themselves
+// for their lifetime.
 #include "core/MessageBox.h"
-#include "core/UiPort.h"
+#include "core/EngineEvents.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
-class RecordingUiPort : public UiPort {
+class RecordingEngineEvents : public EngineEvents {
 public:
-    struct Row {
+    struct Server {
         int game;
-        int nIndex;
-        int imageIndex;
+        int32_t nIndex;
+        friend bool operator==(const Server&, const Server&) = default;
+    };
+    struct SortArrow {
+        int column;
+        bool ascending;
+        friend bool operator==(const SortArrow&, const SortArrow&) = default;
     };
 
-    RecordingUiPort() { AttachUiPort(this); }
-    ~RecordingUiPort() override { AttachUiPort(nullptr); }
+    RecordingEngineEvents() { AttachEngineEvents(this); }
+    ~RecordingEngineEvents() override { AttachEngineEvents(nullptr); }
 
-    void SetStatusText(int icon, const std::string& text) override
+    void RefreshStarted(int) override { Locked([&] { ++refreshStarts; }); }
+    void ServerCountChanged(int game, int servers) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        statuses.push_back({icon, text});
+        Locked([&] { serverCounts.push_back({game, servers}); });
     }
-    void AddServerRow(int game, int nIndex, int imageIndex) override
+    void RefreshEnded(int game, RefreshOutcome outcome) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        rows.push_back({game, nIndex, imageIndex});
+        Locked([&] { refreshEnds.push_back({game, outcome}); });
     }
-    void ClearServerViews() override
+    void StopStarted() override { Locked([&] { ++stopStarts; }); }
+    void StopEnded() override { Locked([&] { ++stopEnds; }); }
+    void ServerAdded(int game, int32_t nIndex) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++viewClears;
+        Locked([&] { added.push_back({game, nIndex}); });
     }
-    void SetGameNodeText(int game, const std::string& text) override
+    void ServerChanged(int game, int32_t nIndex) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        nodeTexts.push_back({game, text});
+        Locked([&] { changed.push_back({game, nIndex}); });
     }
-
-    void SetScanText(const std::string& text) override
+    void VisibleListChanged(int, int rows) override { Locked([&] { itemCount = rows; }); }
+    void SortChanged(int column, bool ascending) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        lastScanText = text;
-        ++scanTexts;
+        Locked([&] { sortArrows.push_back({column, ascending}); });
     }
-    void EnableToolbarButton(int command, bool enabled) override
+    void ScanProgress(int done, int total) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        buttonEnabled[command] = enabled;
+        Locked([&] {
+            progressMaximum = total;
+            progressPosition = done == 0 ? 0 : std::max(progressPosition, done);
+        });
     }
-    void SetToolbarButtonImage(int command, int image) override
+    void ScanText(const std::string& text) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        buttonImage[command] = image;
+        Locked([&] {
+            lastScanText = text;
+            ++scanTexts;
+        });
     }
-    void SetProgressRange(int maximum) override
+    void StatusText(int icon, const std::string& text) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        progressMaximum = maximum;
-        progressPosition = 0;
+        Locked([&] { statuses.push_back({icon, text}); });
     }
-    void StepProgress() override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++progressPosition;
-    }
-    void SetProgressPosition(int position) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        progressPosition = position;
-    }
-    void SetServerListItemCount(int count) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        itemCount = count;
-    }
+    void ServerDetailsChanged() override { Locked([&] { ++detailsChanges; }); }
 
     // A consistent copy of the status texts (workers may still be reporting).
     std::vector<std::string> StatusTexts()
@@ -91,19 +83,31 @@ public:
         return texts;
     }
 
+    // Read these once the engine's threads are done (or through StatusTexts).
     std::vector<std::pair<int, std::string>> statuses;
-    std::vector<Row> rows;
-    int viewClears = 0;
-    std::vector<std::pair<int, std::string>> nodeTexts;
+    std::vector<Server> added;
+    std::vector<Server> changed;
+    int refreshStarts = 0;
+    std::vector<std::pair<int, int>> serverCounts;
+    std::vector<std::pair<int, RefreshOutcome>> refreshEnds;
+    int stopStarts = 0;
+    int stopEnds = 0;
     std::string lastScanText;
     int scanTexts = 0;
-    std::map<int, bool> buttonEnabled;
-    std::map<int, int> buttonImage;
     int progressMaximum = -1;
     int progressPosition = 0;
     int itemCount = -1;
+    std::vector<SortArrow> sortArrows;
+    int detailsChanges = 0;
 
 private:
+    template <typename Change>
+    void Locked(Change change)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        change();
+    }
+
     std::mutex m_mutex;
 };
 

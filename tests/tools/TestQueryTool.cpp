@@ -246,3 +246,23 @@ TEST_F(QueryTool, ExitCodesTellAnswerSilenceAndBadArguments)
                             "--game q3 127.0.0.1:70000", "--bogus"})
         EXPECT_EQ(RunQuery(bad, m_userDir).exitCode, 2) << bad;
 }
+
+TEST_F(QueryTool, LeavesTheDesktopAlone)
+{
+    // Game links must keep pointing at the installed program, whatever
+    // build of the tool a script runs.
+    const std::string config = m_userDir + "config", data = m_userDir + "data";
+    const std::string savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    const std::string savedData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const RunResult games = RunQuery("--games", m_userDir);
+    savedConfig.empty() ? ::unsetenv("XDG_CONFIG_HOME") : ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    savedData.empty() ? ::unsetenv("XDG_DATA_HOME") : ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+
+    EXPECT_EQ(games.exitCode, 0) << games.err;
+    EXPECT_NE(games.out.find("q3"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(config + "/mimeapps.list"));
+    EXPECT_FALSE(std::filesystem::exists(data + "/applications"));
+    EXPECT_FALSE(std::filesystem::exists(config + "/autostart"));
+}

@@ -16,11 +16,13 @@
 #include "ui/ClientArea.h"
 #include "ui/ControlIds.h"
 #include "ui/MainWindow.h"
+#include "ui/TextTableModel.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QApplication>
 #include <QLineEdit>
@@ -279,8 +281,8 @@ TEST_F(RefreshedWindowTest, SelectingAServerFillsItsPlayersAndRules)
     ASSERT_GE(row, 0) << "no simulated server with players";
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       list->visualRect(list->model()->index(row, 3)).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->PlayerList()->topLevelItemCount() == players; }, 3000));
-    EXPECT_GT(m_window->RuleList()->topLevelItemCount(), 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->PlayerModel()->rowCount() == players; }, 3000));
+    EXPECT_GT(m_window->RuleModel()->rowCount(), 5);
 }
 
 TEST_F(MainWindowTest, SearchBarAddsTheTypedAddressAsAFavourite)

@@ -6,6 +6,7 @@
 #include "support/Sandbox.h"
 
 #include "TestPaths.h"
+#include "browse/VisibleList.h"
 #include "core/GameTable.h"
 #include "platform/Folders.h"
 #include "protocol/Records.h"
@@ -15,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -35,6 +38,9 @@ protected:
     {
         bRefreshRunning.store(false); // a test may have faked a running refresh
         m_window.reset();
+        // A rebuild the window asked for reads the collections and the table.
+        while (g_redrawRunning.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ClearAllServerLists();
         std::memcpy(GameTable, m_savedGames, sizeof(GameTable));
     }

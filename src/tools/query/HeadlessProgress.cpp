@@ -1,5 +1,6 @@
 #include "tools/query/HeadlessProgress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -12,16 +13,16 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 HeadlessProgress::HeadlessProgress() : m_terminal(::isatty(STDERR_FILENO) == 1)
 {
-    AttachUiPort(this);
+    AttachEngineEvents(this);
 }
 
 HeadlessProgress::~HeadlessProgress()
 {
-    AttachUiPort(nullptr);
+    AttachEngineEvents(nullptr);
     Finish();
 }
 
-void HeadlessProgress::SetStatusText(int, const std::string& text)
+void HeadlessProgress::StatusText(int, const std::string& text)
 {
     if (!m_terminal)
         return;
@@ -30,25 +31,21 @@ void HeadlessProgress::SetStatusText(int, const std::string& text)
     m_lineOpen = false;
 }
 
-void HeadlessProgress::SetProgressRange(int maximum)
+void HeadlessProgress::ScanProgress(int done, int total)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_maximum = maximum;
-    m_done = 0;
-    m_scanStarted = std::chrono::steady_clock::now();
+    if (done == 0)
+        m_scanStarted = std::chrono::steady_clock::now();
+    m_maximum = total;
+    // Reports from several workers may arrive out of order.
+    m_done = done == 0 ? 0 : std::max(m_done, done);
+    DrawLine(done > 0 && m_done == m_maximum);
 }
 
 std::chrono::steady_clock::time_point HeadlessProgress::ScanStarted()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_scanStarted;
-}
-
-void HeadlessProgress::StepProgress()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    ++m_done;
-    DrawLine(m_done == m_maximum);
 }
 
 void HeadlessProgress::Finish()

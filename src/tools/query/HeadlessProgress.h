@@ -2,22 +2,21 @@
 // What a headless refresh shows while it runs: the status lines and a
 // progress line on standard error, only when that is a terminal (scripts
 // and benchmarks get clean output).
-#include "core/UiPort.h"
+#include "core/EngineEvents.h"
 
 #include <atomic>
 #include <chrono>
 #include <mutex>
 
-class HeadlessProgress : public UiPort {
+class HeadlessProgress : public EngineEvents {
 public:
     HeadlessProgress();
     ~HeadlessProgress() override;
     HeadlessProgress(const HeadlessProgress&) = delete;
     HeadlessProgress& operator=(const HeadlessProgress&) = delete;
 
-    void SetStatusText(int icon, const std::string& text) override;
-    void SetProgressRange(int maximum) override;
-    void StepProgress() override;
+    void StatusText(int icon, const std::string& text) override;
+    void ScanProgress(int done, int total) override;
 
     // Ends the progress line so the next output starts on a line of its own.
     void Finish();
