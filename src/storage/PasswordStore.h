@@ -7,8 +7,9 @@
 // when one is running on the session bus and its default collection is
 // unlocked, so nothing ever prompts; otherwise "passwords.dat" in the user
 // data folder, readable by the user alone. VALTORIN_PASSWORD_STORE=file forces
-// the file (tests always use it); =secret asks for the Secret Service and
-// still falls back to the file when none answers.
+// the file (the tests' sandbox sets it); =secret asks for the Secret Service
+// and still falls back to the file when none answers. Tests of the keyring
+// path put a keyring of their own in its place (PasswordKeyring.h).
 //
 // No function here logs or shows a password.
 #include <map>
