@@ -55,20 +55,18 @@ bool ReadGamePasswords(int game, GamePasswords& out)
         return fileOk;
     }
 
-    GamePasswords fromKeyring;
-    bool keyringOk = Keyring().Read(game, fromKeyring);
-    GamePasswords fileOnly;
-    for (const auto& entry : fromFile) {
-        if (!fromKeyring.count(entry.first))
-            fileOnly.insert(entry);
-    }
-    // Entries written while no keyring answered move into it, so the file
-    // copy does not outlive them. Only after a complete keyring read: an
-    // item that stayed locked must not be overwritten.
-    if (keyringOk && fileOk && !fromFile.empty() && Keyring().Update(game, fileOnly))
+    GamePasswords merged;
+    bool keyringOk = Keyring().Read(game, merged);
+    // The file holds only what was written while the keyring did not answer
+    // or refused (a keyring write drops the file's copy), so its entries are
+    // the newer ones. They move into the keyring, and leave the file once all
+    // of them are written there. Only after a complete keyring read: an item
+    // that stayed locked must not be overwritten.
+    if (keyringOk && fileOk && !fromFile.empty() && Keyring().Update(game, fromFile))
         DropFromFile(game, fromFile);
-    out.insert(fromKeyring.begin(), fromKeyring.end());
-    out.insert(fileOnly.begin(), fileOnly.end());
+    for (const auto& entry : fromFile)
+        merged[entry.first] = entry.second;
+    out.insert(merged.begin(), merged.end());
     return keyringOk && fileOk;
 }
 

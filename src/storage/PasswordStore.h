@@ -34,9 +34,10 @@ enum class PasswordBackend { File, SecretService };
 PasswordBackend ActivePasswordBackend();
 
 // Every stored entry of game `game`. With the Secret Service, entries a file
-// store still holds (written while no keyring answered) are included; the
-// keyring's own win. Returns false when the store could not be read; `out`
-// then holds what could be read. A damaged file yields its readable entries.
+// store still holds (written while no keyring answered, or while it refused
+// writes) are included and win over the keyring's older copies. Returns false
+// when the store could not be read; `out` then holds what could be read. A
+// damaged file yields its readable entries.
 bool ReadGamePasswords(int game, GamePasswords& out);
 
 // Applies `changes` to game `game`'s entries in one go: an entry with both

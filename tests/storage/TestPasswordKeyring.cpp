@@ -125,6 +125,29 @@ TEST_F(PasswordKeyringPath, AKeyringThatFailsLeavesTheFileWhole)
     }
 }
 
+// A password changed while the keyring refused writes lives in the file
+// alone; the keyring's older copy must not win over it.
+TEST_F(PasswordKeyringPath, APasswordChangedWhileTheKeyringRefusedIsKept)
+{
+    const PasswordKey server{"203.0.113.8", 27960};
+    const GamePasswords changed = {{server, {"new", ""}}};
+    ASSERT_TRUE(UpdateGamePasswords(GAME_ET, {{server, {"old", ""}}}));
+    keyring.writesAllowed = 0;
+    ASSERT_TRUE(UpdateGamePasswords(GAME_ET, changed));
+
+    GamePasswords et;
+    EXPECT_TRUE(ReadGamePasswords(GAME_ET, et));
+    EXPECT_EQ(et, changed);
+    EXPECT_EQ(InFile(GAME_ET), changed);
+
+    keyring.writesAllowed = INT_MAX;
+    et.clear();
+    EXPECT_TRUE(ReadGamePasswords(GAME_ET, et));
+    EXPECT_EQ(et, changed);
+    EXPECT_EQ(keyring.entries[GAME_ET], changed);
+    EXPECT_TRUE(InFile(GAME_ET).empty());
+}
+
 TEST_F(PasswordKeyringPath, WritesGoToAUsableKeyringElseToTheFile)
 {
     const PasswordKey server{"198.51.100.4", 27960};
