@@ -3,11 +3,13 @@
 #include "core/EventLog.h"
 #include "storage/PasswordStoreBackends.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 namespace {
+
+std::atomic<PasswordKeyring*> g_keyringForTests{nullptr};
 
 bool FileForced()
 {
@@ -15,22 +17,33 @@ bool FileForced()
     return choice && std::strcmp(choice, "file") == 0;
 }
 
-// The bus probe costs a round trip; the answer holds for the session.
-bool KeyringAvailable()
+PasswordKeyring& Keyring()
 {
-    static std::once_flag probed;
-    static bool available = false;
-    std::call_once(probed, [] { available = SecretServiceAnswers(); });
-    return available;
+    PasswordKeyring* keyring = g_keyringForTests.load();
+    return keyring ? *keyring : SecretServiceKeyring();
+}
+
+// The keyring now holds these servers: a file copy would only go stale.
+void DropFromFile(int game, const GamePasswords& entries)
+{
+    GamePasswords dropped;
+    for (const auto& entry : entries)
+        dropped[entry.first] = {};
+    FilePasswordsUpdate(game, dropped, false);
 }
 
 } // namespace
+
+void SetPasswordKeyringForTests(PasswordKeyring* keyring)
+{
+    g_keyringForTests.store(keyring);
+}
 
 PasswordBackend ActivePasswordBackend()
 {
     if (FileForced())
         return PasswordBackend::File;
-    return KeyringAvailable() ? PasswordBackend::SecretService : PasswordBackend::File;
+    return Keyring().Answers() ? PasswordBackend::SecretService : PasswordBackend::File;
 }
 
 bool ReadGamePasswords(int game, GamePasswords& out)
@@ -42,24 +55,18 @@ bool ReadGamePasswords(int game, GamePasswords& out)
         return fileOk;
     }
 
-    GamePasswords fromKeyring;
-    bool keyringOk = SecretPasswordsRead(game, fromKeyring);
-    GamePasswords fileOnly;
-    for (const auto& entry : fromFile) {
-        if (!fromKeyring.count(entry.first))
-            fileOnly.insert(entry);
-    }
-    // Entries written while no keyring answered move into it, so the file
-    // copy does not outlive them. Only after a complete keyring read: an
-    // item that stayed locked must not be overwritten.
-    if (keyringOk && fileOk && !fromFile.empty() && SecretPasswordsUpdate(game, fileOnly)) {
-        GamePasswords dropped;
-        for (const auto& entry : fromFile)
-            dropped[entry.first] = {};
-        FilePasswordsUpdate(game, dropped, false);
-    }
-    out.insert(fromKeyring.begin(), fromKeyring.end());
-    out.insert(fileOnly.begin(), fileOnly.end());
+    GamePasswords merged;
+    bool keyringOk = Keyring().Read(game, merged);
+    // The file holds only what was written while the keyring did not answer
+    // or refused (a keyring write drops the file's copy), so its entries are
+    // the newer ones. They move into the keyring, and leave the file once all
+    // of them are written there. Only after a complete keyring read: an item
+    // that stayed locked must not be overwritten.
+    if (keyringOk && fileOk && !fromFile.empty() && Keyring().Update(game, fromFile))
+        DropFromFile(game, fromFile);
+    for (const auto& entry : fromFile)
+        merged[entry.first] = entry.second;
+    out.insert(merged.begin(), merged.end());
     return keyringOk && fileOk;
 }
 
@@ -68,12 +75,8 @@ bool UpdateGamePasswords(int game, const GamePasswords& changes)
     if (changes.empty())
         return true;
     if (ActivePasswordBackend() == PasswordBackend::SecretService) {
-        if (SecretPasswordsUpdate(game, changes)) {
-            // The keyring now holds these servers: a file copy would only go stale.
-            GamePasswords dropped;
-            for (const auto& entry : changes)
-                dropped[entry.first] = {};
-            FilePasswordsUpdate(game, dropped, false);
+        if (Keyring().Update(game, changes)) {
+            DropFromFile(game, changes);
             return true;
         }
         LogMessage(LOG_SYSCALL, "Secret Service refused the server passwords; using %s.\n",

@@ -7,8 +7,9 @@
 // when one is running on the session bus and its default collection is
 // unlocked, so nothing ever prompts; otherwise "passwords.dat" in the user
 // data folder, readable by the user alone. VALTORIN_PASSWORD_STORE=file forces
-// the file (tests always use it); =secret asks for the Secret Service and
-// still falls back to the file when none answers.
+// the file (the tests' sandbox sets it); =secret asks for the Secret Service
+// and still falls back to the file when none answers. Tests of the keyring
+// path put a keyring of their own in its place (PasswordKeyring.h).
 //
 // No function here logs or shows a password.
 #include <map>
@@ -33,9 +34,10 @@ enum class PasswordBackend { File, SecretService };
 PasswordBackend ActivePasswordBackend();
 
 // Every stored entry of game `game`. With the Secret Service, entries a file
-// store still holds (written while no keyring answered) are included; the
-// keyring's own win. Returns false when the store could not be read; `out`
-// then holds what could be read. A damaged file yields its readable entries.
+// store still holds (written while no keyring answered, or while it refused
+// writes) are included and win over the keyring's older copies. Returns false
+// when the store could not be read; `out` then holds what could be read. A
+// damaged file yields its readable entries.
 bool ReadGamePasswords(int game, GamePasswords& out);
 
 // Applies `changes` to game `game`'s entries in one go: an entry with both

@@ -1,5 +1,6 @@
 #pragma once
 // The two places passwords can live; PasswordStore.cpp chooses between them.
+#include "storage/PasswordKeyring.h"
 #include "storage/PasswordStore.h"
 
 // "passwords.dat" in the user data folder, mode 0600.
@@ -9,8 +10,7 @@ bool FilePasswordsRead(int game, GamePasswords& out);
 // entries the keyring has taken over without leaving an empty file behind).
 bool FilePasswordsUpdate(int game, const GamePasswords& changes, bool createIfMissing);
 
-// True when a Secret Service runs on the session bus and its default
-// collection is unlocked. Never starts a service, never prompts.
-bool SecretServiceAnswers();
-bool SecretPasswordsRead(int game, GamePasswords& out);
-bool SecretPasswordsUpdate(int game, const GamePasswords& changes);
+// The Secret Service (libsecret). It answers when a service runs on the
+// session bus and its default collection is unlocked; it never starts a
+// service and never prompts.
+PasswordKeyring& SecretServiceKeyring();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <libsecret/secret.h>
+#include <mutex>
 
 namespace {
 
@@ -144,14 +145,7 @@ bool StoreOrClear(int game, const PasswordKey& key, const char* kind, const std:
     return ok;
 }
 
-} // namespace
-
-bool SecretServiceAnswers()
-{
-    return SecretsNameHasOwner() && DefaultCollectionUnlocked();
-}
-
-bool SecretPasswordsRead(int game, GamePasswords& out)
+bool ReadGameItems(int game, GamePasswords& out)
 {
     GError* error = nullptr;
     GList* items = secret_password_search_sync(
@@ -165,12 +159,37 @@ bool SecretPasswordsRead(int game, GamePasswords& out)
     return ok;
 }
 
-bool SecretPasswordsUpdate(int game, const GamePasswords& changes)
-{
-    bool ok = true;
-    for (const auto& [key, passwords] : changes) {
-        ok = StoreOrClear(game, key, kKindRcon, passwords.rcon) && ok;
-        ok = StoreOrClear(game, key, kKindJoin, passwords.join) && ok;
+class DesktopKeyring final : public PasswordKeyring {
+public:
+    // The bus probe costs a round trip; the answer holds for the session.
+    bool Answers() override
+    {
+        std::call_once(m_probed,
+                       [this] { m_answers = SecretsNameHasOwner() && DefaultCollectionUnlocked(); });
+        return m_answers;
     }
-    return ok;
+
+    bool Read(int game, GamePasswords& out) override { return ReadGameItems(game, out); }
+
+    bool Update(int game, const GamePasswords& changes) override
+    {
+        bool ok = true;
+        for (const auto& [key, passwords] : changes) {
+            ok = StoreOrClear(game, key, kKindRcon, passwords.rcon) && ok;
+            ok = StoreOrClear(game, key, kKindJoin, passwords.join) && ok;
+        }
+        return ok;
+    }
+
+private:
+    std::once_flag m_probed;
+    bool m_answers = false;
+};
+
+} // namespace
+
+PasswordKeyring& SecretServiceKeyring()
+{
+    static DesktopKeyring keyring;
+    return keyring;
 }

@@ -6,13 +6,11 @@
 #include "landivo/LandivoTable.h"
 #include "platform/Folders.h"
 #include "support/Sandbox.h"
+#include "support/WithoutRoot.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <grp.h>
 #include <optional>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -208,62 +206,18 @@ TEST_F(LandivoFiles, TableThatCannotBeWrittenBesideTheSourceGoesToTheUserDataFol
     EXPECT_EQ(LookUp("8.8.8.8").code, "us");
 }
 
-namespace {
-
-// Runs fnConvertDatabase twice as a user who may not write into the program
-// folder. Root ignores permission bits, so as root the conversion runs in a
-// child process that has given up root. Empty when that cannot be arranged.
-std::optional<std::pair<int32_t, int32_t>> ConvertInReadOnlyFolder(const Sandbox& sandbox)
-{
-    ::chmod(sandbox.ExeDir().c_str(), 0555);
-    if (::geteuid() != 0) {
-        int32_t first = fnConvertDatabase();
-        int32_t second = fnConvertDatabase();
-        ::chmod(sandbox.ExeDir().c_str(), 0755);
-        return std::make_pair(first, second);
-    }
-
-    const uid_t nobody = 65534;
-    ::chmod(sandbox.Root().c_str(), 0755);
-    if (::chown(sandbox.UserDir().c_str(), nobody, nobody) != 0)
-        return std::nullopt;
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return std::nullopt;
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        int32_t results[2] = {INT32_MIN, INT32_MIN};
-        if (::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0 &&
-            ::access(sandbox.ExeDir().c_str(), W_OK) != 0) {
-            results[0] = fnConvertDatabase();
-            results[1] = fnConvertDatabase();
-        }
-        ssize_t ignored = ::write(pipeFds[1], results, sizeof(results));
-        (void)ignored;
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    int32_t results[2] = {INT32_MIN, INT32_MIN};
-    ssize_t got = child > 0 ? ::read(pipeFds[0], results, sizeof(results)) : -1;
-    ::close(pipeFds[0]);
-    if (child > 0)
-        ::waitpid(child, nullptr, 0);
-    if (got != sizeof(results) || results[0] == INT32_MIN)
-        return std::nullopt;
-    return std::make_pair(results[0], results[1]);
-}
-
-} // namespace
-
 TEST_F(LandivoFiles, ReadOnlyProgramFolderFallsBackToTheUserDataFolder)
 {
     WriteCsv(kAustraliaAndUs, kEarlier);
-    std::optional<std::pair<int32_t, int32_t>> results = ConvertInReadOnlyFolder(sandbox);
-    if (!results)
-        GTEST_SKIP() << "cannot make a folder read-only here (root that cannot drop to nobody)";
-    EXPECT_EQ(results->first, LANDIVO_CONVERTED);
-    EXPECT_EQ(results->second, LANDIVO_UP_TO_DATE);
+    ASSERT_EQ(::chmod(sandbox.ExeDir().c_str(), 0555), 0);
+    const bool ran = RunWithoutRoot(sandbox.Root(), [&] {
+        ASSERT_NE(::access(sandbox.ExeDir().c_str(), W_OK), 0) << "the folder stayed writable";
+        EXPECT_EQ(fnConvertDatabase(), LANDIVO_CONVERTED);
+        EXPECT_EQ(fnConvertDatabase(), LANDIVO_UP_TO_DATE);
+    });
+    ::chmod(sandbox.ExeDir().c_str(), 0755);
+    if (!ran)
+        GTEST_SKIP() << "root cannot become an unprivileged user here";
     EXPECT_FALSE(FileExists(ExeTable()));
     ASSERT_TRUE(FileExists(UserTable()));
     EXPECT_EQ(fnLandivoInit(), 2u);

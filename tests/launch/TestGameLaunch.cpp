@@ -4,6 +4,8 @@
 
 #include "launch/GameLaunch.h"
 
+#include <fcntl.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -144,6 +146,64 @@ TEST_F(LaunchTest, PathsThatCannotStartShowTheirBox)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(Runs("wine").empty()) << "Wine is not started for a program that is not there";
+}
+
+// Descriptor numbers and targets from the "N -> target" lines of `ls -l`.
+std::vector<std::pair<int, std::string>> Descriptors(const std::string& listing)
+{
+    std::vector<std::pair<int, std::string>> descriptors;
+    std::istringstream lines(listing);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos)
+            continue;
+        size_t number = line.rfind(' ', arrow - 1) + 1;
+        descriptors.emplace_back(std::stoi(line.substr(number, arrow - number)),
+                                 line.substr(arrow + 4));
+    }
+    return descriptors;
+}
+
+TEST_F(LaunchTest, GameInheritsNoDescriptorBeyondTheStandardThree)
+{
+    // Descriptors the game must not get: a file and both ends of a pipe,
+    // opened without close-on-exec as a library of ours might.
+    WriteWholeFile(box.Path("private"), "not the game's business");
+    const int file = ::open(box.Path("private").c_str(), O_RDONLY);
+    int pipeEnds[2] = {-1, -1};
+    ASSERT_GT(file, 2);
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+
+    const std::string game = box.Path("games/fdlist");
+    const std::string listing = box.Path("fds");
+    std::filesystem::create_directories(box.Path("games"));
+    // `ls` lists what a program the game starts holds after exec: the shell's
+    // own descriptors are close-on-exec, ls adds only its handle on the folder.
+    WriteWholeFile(game, "#!/bin/sh\n"
+                         "ls -l /proc/self/fd > '" + listing + ".tmp'\n"
+                         "mv '" + listing + ".tmp' '" + listing + "'\n");
+    ::chmod(game.c_str(), 0755);
+    GAME_INFO info{};
+    CopyText(info.Path, game);
+    const bool launched = LaunchGame(info, {});
+    ::close(file);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    ASSERT_TRUE(launched);
+
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!FileExists(listing) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto descriptors = Descriptors(ReadWholeFile(listing));
+    std::vector<int> standard;
+    for (const auto& [number, target] : descriptors) {
+        if (number <= 2)
+            standard.push_back(number);
+        else if (!(target.rfind("/proc/", 0) == 0 && target.ends_with("/fd")))
+            ADD_FAILURE() << "descriptor " << number << " (" << target << ") leaked into the game";
+    }
+    EXPECT_EQ(standard, (std::vector<int>{0, 1, 2}));
 }
 
 // Zombie children of this process (state Z), from every thread's children list.

@@ -259,11 +259,13 @@ TEST_F(RecordsTest, IndexFollowsDirectAppendsWriteBacksAndKeepsFirstMatch)
     }
 
     // Record 0 moves to another address: the duplicate at 2 is now the first a.
+    // The new address is asked first: a lookup of the old one would find a
+    // stale entry and rebuild the index by itself, hiding a missing re-index.
     SERVER_INFO moved = Stored(GAME_WARSOW, 0);
     moved.dwIP = 0x03030303;
     ASSERT_TRUE(WriteServerBack(GAME_WARSOW, moved));
-    EXPECT_EQ(FindServer(GAME_WARSOW, a), 2);
     EXPECT_EQ(FindServer(GAME_WARSOW, moved), 0);
+    EXPECT_EQ(FindServer(GAME_WARSOW, a), 2);
 
     {
         std::lock_guard<std::mutex> guard(servers.lock);

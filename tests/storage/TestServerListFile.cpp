@@ -4,6 +4,7 @@
 #include "storage/PasswordStore.h"
 #include "support/Recorders.h"
 #include "support/Sandbox.h"
+#include "support/WithoutRoot.h"
 #include "ServerListTestKit.h"
 
 #include <gtest/gtest.h>
@@ -309,14 +310,17 @@ TEST_F(ServerListFile, AFullDiskLeavesTheOldFileWhole)
 
 TEST_F(ServerListFile, AReadOnlyUserFolderLeavesTheOldFileWhole)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     WriteWholeFile(ListPath(GAME_Q4), FileImage(MakeServer("old", 1)));
     PutServers(GAME_Q4, {MakeServer("new", 2)});
-    ::chmod(g_szUserDataFolder, 0500);
-    SaveServerList(GAME_Q4);
-    ::chmod(g_szUserDataFolder, 0700);
-    ExpectFailedSaveKeepsOldFile(ui);
+    const bool ran = RunWithoutRoot(scene.sandbox.Root(), [&] {
+        ASSERT_EQ(::chmod(g_szUserDataFolder, 0500), 0);
+        ASSERT_NE(::access(g_szUserDataFolder, W_OK), 0) << "the folder stayed writable";
+        SaveServerList(GAME_Q4);
+        ::chmod(g_szUserDataFolder, 0700);
+        ExpectFailedSaveKeepsOldFile(ui);
+    });
+    if (!ran)
+        GTEST_SKIP() << "root cannot become an unprivileged user here";
 }
 
 TEST_F(ServerListFile, MovesClearTextPasswordsIntoTheStore)

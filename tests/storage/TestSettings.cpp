@@ -4,6 +4,7 @@
 #include "core/Text.h"
 #include "storage/Settings.h"
 #include "support/Sandbox.h"
+#include "support/WithoutRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -877,16 +878,19 @@ TEST_F(UnwritableSettingsTest, FullDiskKeepsTheOldFile)
 
 TEST_F(UnwritableSettingsTest, ReadOnlyFolderKeepsTheOldFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind root; FullDiskKeepsTheOldFile covers it";
     const std::string user = sandbox.UserDir();
-    ExpectFailedSaveKeepsOldFile(
-        [&] {
-            ASSERT_EQ(::chmod(user.c_str(), 0555), 0);
-            SaveSettings();
-            ::chmod(user.c_str(), 0755);
-        },
-        sandbox.Root() + "/");
+    const bool ran = RunWithoutRoot(sandbox.Root(), [&] {
+        ExpectFailedSaveKeepsOldFile(
+            [&] {
+                ASSERT_EQ(::chmod(user.c_str(), 0555), 0);
+                ASSERT_NE(::access(user.c_str(), W_OK), 0) << "the folder stayed writable";
+                SaveSettings();
+                ::chmod(user.c_str(), 0755);
+            },
+            sandbox.Root() + "/");
+    });
+    if (!ran)
+        GTEST_SKIP() << "root cannot become an unprivileged user here";
 }
 
 } // namespace

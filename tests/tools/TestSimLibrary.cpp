@@ -281,6 +281,53 @@ TEST(SimOptions, CommandLines)
     EXPECT_EQ(sim::ParseOptions({}, nullptr)->lifetimeSeconds, 120);
 }
 
+TEST(SimOptions, ValuesAfterAnEqualsSignReadAsAfterABlank)
+{
+    using Args = std::vector<std::string>;
+    const Args blank = {"--servers", "q3=2,cod4=1", "--dead", "0.5", "--malformed", "0.25",
+                        "--malformed-kinds", "cut", "--bare", "0.1", "--delay", "20-80", "--seed", "9",
+                        "--lifetime", "60", "--base-port", "30000", "--bind", "127.0.0.2", "--spread", "4",
+                        "--manifest", "/tmp/m=1.txt", "--silent-master", "cod4", "--master-repeat", "2",
+                        "--http-root", "/srv", "--brief-manifest"};
+    const Args equals = {"--servers=q3=2,cod4=1", "--dead=0.5", "--malformed=0.25", "--malformed-kinds=cut",
+                         "--bare=0.1", "--delay=20-80", "--seed=9", "--lifetime=60", "--base-port=30000",
+                         "--bind=127.0.0.2", "--spread=4", "--manifest=/tmp/m=1.txt", "--silent-master=cod4",
+                         "--master-repeat=2", "--http-root=/srv", "--brief-manifest"};
+    std::string error;
+    std::optional<sim::SimOptions> expected = sim::ParseOptions(blank, &error);
+    ASSERT_TRUE(expected) << error;
+    std::optional<sim::SimOptions> parsed = sim::ParseOptions(equals, &error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_TRUE(*parsed == *expected);
+    EXPECT_EQ(parsed->servers[2], 2);
+    EXPECT_EQ(parsed->servers[8], 1);
+    EXPECT_EQ(parsed->delayMaxMs, 80);
+    EXPECT_EQ(parsed->spread, 4);
+    EXPECT_EQ(parsed->manifestPath, "/tmp/m=1.txt");
+    EXPECT_TRUE(parsed->silentMaster[8]);
+    EXPECT_EQ(parsed->httpRoot, "/srv");
+    EXPECT_FALSE(parsed->manifestPlayers);
+    for (const Args& help : {Args{"-h"}, Args{"--help"}}) {
+        EXPECT_TRUE(sim::ParseOptions(help, &error)->help) << help[0];
+    }
+
+    const std::pair<Args, std::string> refused[] = {
+        {{"--masters=1"}, "unknown option: --masters=1"},
+        {{"--nosuch=1"}, "unknown option: --nosuch=1"},
+        {{"servers"}, "unknown option: servers"},
+        {{"--dead"}, "--dead needs a value"},
+        {{"--lifetime="}, "--lifetime wants 1..86400 seconds: "},
+        {{"--dead=2"}, "--dead wants a fraction between 0 and 1: 2"},
+        {{"--bind=10.0.0.1"}, "refusing to serve on 10.0.0.1: only 127.0.0.0/8 is allowed"},
+        {{"--manifest="}, "--manifest needs a file name"},
+    };
+    for (const auto& [args, why] : refused) {
+        error.clear();
+        EXPECT_FALSE(sim::ParseOptions(args, &error)) << args[0];
+        EXPECT_EQ(error, why) << args[0];
+    }
+}
+
 TEST(SimManifest, LinesReadBackAndMalformedLinesAreRejected)
 {
     SimServer s = sim::GenerateServer(0, 3, 1, ServerState::Ok, 25);

@@ -1,36 +1,39 @@
 #include "tools/query/QueryOptions.h"
 
 #include "core/Version.h"
-
-#include <utility>
+#include "tools/LongOptions.h"
 
 namespace {
 
-// Takes the value after option `args[i]` into `out`; false when the option
-// is the last argument.
-bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& out)
-{
-    if (i + 1 >= args.size())
-        return false;
-    out = args[++i];
-    return true;
-}
+enum OptionId {
+    kJson = 256, // beyond every character getopt could return
+    kGame,
+    kMaster,
+    kMasterUrl,
+    kRefresh,
+    kThreads,
+    kPauseMs,
+    kTimeoutMs,
+    kStopAfter,
+};
 
-bool TakeValue(const std::vector<std::string>& args, size_t& i, std::optional<std::string>& out)
-{
-    std::string value;
-    if (!TakeValue(args, i, value))
-        return false;
-    out = std::move(value);
-    return true;
-}
+const option kOptions[] = {
+    {"json", no_argument, nullptr, kJson},
+    {"game", required_argument, nullptr, kGame},
+    {"master", required_argument, nullptr, kMaster},
+    {"master-url", required_argument, nullptr, kMasterUrl},
+    {"refresh", no_argument, nullptr, kRefresh},
+    {"threads", required_argument, nullptr, kThreads},
+    {"pause-ms", required_argument, nullptr, kPauseMs},
+    {"timeout-ms", required_argument, nullptr, kTimeoutMs},
+    {"stop-after", required_argument, nullptr, kStopAfter},
+    {nullptr, 0, nullptr, 0},
+};
 
-// Takes a whole number within [low, high] after option `args[i]`.
-bool TakeNumber(const std::vector<std::string>& args, size_t& i, int low, int high,
-                std::optional<int>& out)
+// A whole number within [low, high].
+bool TakeNumber(const std::string& text, int low, int high, std::optional<int>& out)
 {
-    std::string text;
-    if (!TakeValue(args, i, text) || text.empty() || text.size() > 9)
+    if (text.empty() || text.size() > 9)
         return false;
     for (char c : text) {
         if (c < '0' || c > '9')
@@ -43,11 +46,10 @@ bool TakeNumber(const std::vector<std::string>& args, size_t& i, int low, int hi
     return true;
 }
 
-// Takes SECONDS (digits with an optional fraction, at most a day) as milliseconds.
-bool TakeSeconds(const std::vector<std::string>& args, size_t& i, std::optional<int>& outMs)
+// SECONDS (digits with an optional fraction, at most a day) as milliseconds.
+bool TakeSeconds(const std::string& text, std::optional<int>& outMs)
 {
-    std::string text;
-    if (!TakeValue(args, i, text) || text.empty() || text.size() > 12)
+    if (text.empty() || text.size() > 12)
         return false;
     size_t digits = 0, dots = 0;
     for (char c : text) {
@@ -61,6 +63,46 @@ bool TakeSeconds(const std::vector<std::string>& args, size_t& i, std::optional<
         return false;
     outMs = static_cast<int>(seconds * 1000);
     return true;
+}
+
+// Files one item of the line into `options`; false when it does not fit.
+bool TakeItem(const OptionItem& item, QueryOptions& options)
+{
+    if (item.kind == OptionItem::Operand) {
+        // The one server address; nothing that looks like an option.
+        if (item.value.empty() || item.value[0] == '-' || !options.target.empty())
+            return false;
+        options.target = item.value;
+        return true;
+    }
+    if (item.kind != OptionItem::Option)
+        return false;
+    switch (item.id) {
+    case kJson:
+        options.json = true;
+        return true;
+    case kGame:
+        options.game = item.value;
+        return true;
+    case kMaster:
+        options.master = item.value;
+        return true;
+    case kMasterUrl:
+        options.masterUrl = item.value;
+        return true;
+    case kRefresh:
+        options.refresh = true;
+        return true;
+    case kThreads:
+        return TakeNumber(item.value, 1, 256, options.threads);
+    case kPauseMs:
+        return TakeNumber(item.value, 0, 1000, options.pauseMs);
+    case kTimeoutMs:
+        return TakeNumber(item.value, 1, 60000, options.timeoutMs);
+    case kStopAfter:
+        return TakeSeconds(item.value, options.stopAfterMs);
+    }
+    return false;
 }
 
 // The mode a line of options asks for, once every argument has been read.
@@ -117,33 +159,10 @@ std::optional<QueryOptions> ParseQueryOptions(const std::vector<std::string>& ar
         return options;
     }
 
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        bool taken = false;
-        if (arg == "--json") {
-            options.json = taken = true;
-        } else if (arg == "--game") {
-            taken = TakeValue(args, i, options.game);
-        } else if (arg == "--master") {
-            taken = TakeValue(args, i, options.master);
-        } else if (arg == "--master-url") {
-            taken = TakeValue(args, i, options.masterUrl);
-        } else if (arg == "--refresh") {
-            options.refresh = taken = true;
-        } else if (arg == "--threads") {
-            taken = TakeNumber(args, i, 1, 256, options.threads);
-        } else if (arg == "--pause-ms") {
-            taken = TakeNumber(args, i, 0, 1000, options.pauseMs);
-        } else if (arg == "--timeout-ms") {
-            taken = TakeNumber(args, i, 1, 60000, options.timeoutMs);
-        } else if (arg == "--stop-after") {
-            taken = TakeSeconds(args, i, options.stopAfterMs);
-        } else if (!arg.empty() && arg[0] != '-' && options.target.empty()) {
-            options.target = arg;
-            taken = true;
-        }
-        if (!taken) {
-            *error = "unexpected argument '" + arg + "'";
+    LongOptionReader reader(args, kOptions);
+    for (OptionItem item = reader.Next(); item.kind != OptionItem::End; item = reader.Next()) {
+        if (!TakeItem(item, options)) {
+            *error = "unexpected argument '" + item.argument + "'";
             return std::nullopt;
         }
     }
@@ -177,6 +196,7 @@ std::string QueryUsageText()
            "  --timeout-ms M     time a server has to answer (1..60000)\n"
            "  --stop-after S     stop the scan after S seconds, as the Stop button does\n"
            "  --games            list the nine games as set in config.xml\n\n"
+           "A value may also follow its option after '=' (--game=q3).\n"
            "A server query without a port uses the game's default port. The socket\n"
            "time-out comes from config.xml. A master list prints one HOST:PORT per line\n"
            "(with --json one array of \"HOST:PORT\" strings); the saved server lists are\n"

@@ -32,6 +32,8 @@ struct QueryOptions {
     std::optional<int> pauseMs;   // ScanPause, 0..1000
     std::optional<int> timeoutMs; // the socket time-out, 1..60000
     std::optional<int> stopAfterMs; // --stop-after SECONDS (fractions allowed)
+
+    bool operator==(const QueryOptions&) const = default;
 };
 
 // Null with `error` set (a message without the program's name) for a line

@@ -1,5 +1,6 @@
 #include "tools/sim/Simulator.h"
 
+#include "tools/LongOptions.h"
 #include "tools/sim/Manifest.h"
 #include "tools/sim/Replies.h"
 #include "tools/sim/SimRandom.h"
@@ -89,6 +90,50 @@ bool ParseServerCounts(const std::string& text, std::array<int, kGameCount>& out
     return true;
 }
 
+enum OptionId {
+    kHelp = 'h',
+    kBriefManifest = 256, // beyond every character getopt could return
+    kMasters,
+    kSilentMaster,
+    kMasterRepeat,
+    kHttpRoot,
+    kServers,
+    kDead,
+    kMalformed,
+    kMalformedKinds,
+    kBare,
+    kDelay,
+    kSeed,
+    kLifetime,
+    kBasePort,
+    kBind,
+    kSpread,
+    kManifest,
+};
+
+// A value follows its option after a blank or an '='.
+const option kOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"brief-manifest", no_argument, nullptr, kBriefManifest},
+    {"masters", no_argument, nullptr, kMasters},
+    {"silent-master", required_argument, nullptr, kSilentMaster},
+    {"master-repeat", required_argument, nullptr, kMasterRepeat},
+    {"http-root", required_argument, nullptr, kHttpRoot},
+    {"servers", required_argument, nullptr, kServers},
+    {"dead", required_argument, nullptr, kDead},
+    {"malformed", required_argument, nullptr, kMalformed},
+    {"malformed-kinds", required_argument, nullptr, kMalformedKinds},
+    {"bare", required_argument, nullptr, kBare},
+    {"delay", required_argument, nullptr, kDelay},
+    {"seed", required_argument, nullptr, kSeed},
+    {"lifetime", required_argument, nullptr, kLifetime},
+    {"base-port", required_argument, nullptr, kBasePort},
+    {"bind", required_argument, nullptr, kBind},
+    {"spread", required_argument, nullptr, kSpread},
+    {"manifest", required_argument, nullptr, kManifest},
+    {nullptr, 0, nullptr, 0},
+};
+
 bool IsLoopbackAddress(const std::string& text, in_addr& out)
 {
     return inet_pton(AF_INET, text.c_str(), &out) == 1 && (ntohl(out.s_addr) >> 24) == 127;
@@ -97,6 +142,145 @@ bool IsLoopbackAddress(const std::string& text, in_addr& out)
 int Rounded(double fraction, int count)
 {
     return static_cast<int>(std::lround(fraction * count));
+}
+
+// "MS" or "MIN-MAX" milliseconds.
+bool ParseDelay(const std::string& value, SimOptions& o)
+{
+    size_t dash = value.find('-');
+    long lo = 0;
+    long hi = 0;
+    bool ok = dash == std::string::npos
+                  ? ParseInt(value, 0, 600000, lo) && ((hi = lo), true)
+                  : ParseInt(value.substr(0, dash), 0, 600000, lo) &&
+                        ParseInt(value.substr(dash + 1), 0, 600000, hi) && lo <= hi;
+    if (ok) {
+        o.delayMinMs = static_cast<int>(lo);
+        o.delayMaxMs = static_cast<int>(hi);
+    }
+    return ok;
+}
+
+bool ParseSeed(const std::string& value, uint64_t& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long seed = std::strtoull(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || errno != 0 || value[0] == '-') {
+        return false;
+    }
+    out = seed;
+    return true;
+}
+
+// Files option `item` into `o`; the reason when its value does not fit, else empty.
+std::string TakeOption(const OptionItem& item, SimOptions& o)
+{
+    const std::string& value = item.value;
+    long n = 0;
+    switch (item.id) {
+    case kHelp:
+        o.help = true;
+        break;
+    case kBriefManifest:
+        o.manifestPlayers = false;
+        break;
+    case kMasters:
+        o.masters = true;
+        break;
+    case kSilentMaster: {
+        o.masters = true;
+        std::optional<int> game = GameFromName(value);
+        if (!game || !HasUdpMaster(*game)) {
+            return "no UDP master to silence for: " + value;
+        }
+        o.silentMaster[*game] = true;
+        break;
+    }
+    case kMasterRepeat:
+        o.masters = true;
+        if (!ParseInt(value, 0, 1000000, n)) {
+            return "bad --master-repeat value: " + value;
+        }
+        o.masterRepeat = static_cast<int>(n);
+        break;
+    case kHttpRoot:
+        o.masters = true;
+        if (value.empty()) {
+            return "--http-root needs a folder";
+        }
+        o.httpRoot = value;
+        break;
+    case kServers:
+        if (!ParseServerCounts(value, o.servers)) {
+            return "bad --servers value: " + value;
+        }
+        break;
+    case kDead:
+    case kMalformed:
+    case kBare: {
+        double& target = item.id == kDead ? o.deadFraction
+                         : item.id == kBare ? o.bareFraction
+                                            : o.malformedFraction;
+        if (!ParseFraction(value, target)) {
+            return item.name + " wants a fraction between 0 and 1: " + value;
+        }
+        break;
+    }
+    case kMalformedKinds:
+        o.malformedKinds.clear();
+        for (const std::string& kind : SplitCommas(value)) {
+            std::optional<ServerState> state = StateFromName(kind);
+            if (!state || !IsMalformed(*state)) {
+                return "unknown malformed kind: " + kind;
+            }
+            o.malformedKinds.push_back(*state);
+        }
+        break;
+    case kDelay:
+        if (!ParseDelay(value, o)) {
+            return "bad --delay value (MS or MIN-MAX): " + value;
+        }
+        break;
+    case kSeed:
+        if (!ParseSeed(value, o.seed)) {
+            return "bad --seed value: " + value;
+        }
+        break;
+    case kLifetime:
+        if (!ParseInt(value, 1, kMaxLifetimeSeconds, n)) {
+            return "--lifetime wants 1.." + std::to_string(kMaxLifetimeSeconds) + " seconds: " + value;
+        }
+        o.lifetimeSeconds = static_cast<int>(n);
+        break;
+    case kBasePort:
+        if (!ParseInt(value, 1, 65535, n)) {
+            return "bad --base-port value: " + value;
+        }
+        o.basePort = static_cast<int>(n);
+        break;
+    case kBind: {
+        in_addr address{};
+        if (!IsLoopbackAddress(value, address)) {
+            return "refusing to serve on " + value + ": only 127.0.0.0/8 is allowed";
+        }
+        o.bindAddress = value;
+        break;
+    }
+    case kSpread:
+        if (!ParseInt(value, 1, kMaxSpread, n)) {
+            return "--spread wants 1.." + std::to_string(kMaxSpread) + ": " + value;
+        }
+        o.spread = static_cast<int>(n);
+        break;
+    case kManifest:
+        if (value.empty()) {
+            return "--manifest needs a file name";
+        }
+        o.manifestPath = value;
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -148,132 +332,17 @@ std::optional<SimOptions> ParseOptions(const std::vector<std::string>& args, std
         }
         return std::nullopt;
     };
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::string value;
-        bool hasValue = false;
-        size_t eq = name.find('=');
-        if (name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-            hasValue = true;
+    LongOptionReader reader(args, kOptions, "h");
+    for (OptionItem item = reader.Next(); item.kind != OptionItem::End; item = reader.Next()) {
+        if (item.kind == OptionItem::MissingValue) {
+            return fail(item.name + " needs a value");
         }
-        auto takeValue = [&]() -> bool {
-            if (hasValue) {
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
-        long n = 0;
-        if (name == "--help" || name == "-h") {
-            o.help = true;
-        } else if (name == "--brief-manifest") {
-            o.manifestPlayers = false;
-        } else if (name == "--masters") {
-            o.masters = true;
-        } else if (name == "--silent-master" || name == "--master-repeat" || name == "--http-root") {
-            if (!takeValue()) {
-                return fail(name + " needs a value");
-            }
-            o.masters = true;
-            if (name == "--silent-master") {
-                std::optional<int> game = GameFromName(value);
-                if (!game || !HasUdpMaster(*game)) {
-                    return fail("no UDP master to silence for: " + value);
-                }
-                o.silentMaster[*game] = true;
-            } else if (name == "--master-repeat") {
-                if (!ParseInt(value, 0, 1000000, n)) {
-                    return fail("bad --master-repeat value: " + value);
-                }
-                o.masterRepeat = static_cast<int>(n);
-            } else {
-                if (value.empty()) {
-                    return fail("--http-root needs a folder");
-                }
-                o.httpRoot = value;
-            }
-        } else if (name == "--servers" || name == "--dead" || name == "--malformed" ||
-                   name == "--malformed-kinds" || name == "--bare" || name == "--delay" || name == "--seed" ||
-                   name == "--lifetime" || name == "--base-port" || name == "--bind" || name == "--spread" ||
-                   name == "--manifest") {
-            if (!takeValue()) {
-                return fail(name + " needs a value");
-            }
-            if (name == "--servers") {
-                if (!ParseServerCounts(value, o.servers)) {
-                    return fail("bad --servers value: " + value);
-                }
-            } else if (name == "--dead" || name == "--malformed" || name == "--bare") {
-                double& target = name == "--dead" ? o.deadFraction
-                                 : name == "--bare" ? o.bareFraction
-                                                    : o.malformedFraction;
-                if (!ParseFraction(value, target)) {
-                    return fail(name + " wants a fraction between 0 and 1: " + value);
-                }
-            } else if (name == "--malformed-kinds") {
-                o.malformedKinds.clear();
-                for (const std::string& kind : SplitCommas(value)) {
-                    std::optional<ServerState> state = StateFromName(kind);
-                    if (!state || !IsMalformed(*state)) {
-                        return fail("unknown malformed kind: " + kind);
-                    }
-                    o.malformedKinds.push_back(*state);
-                }
-            } else if (name == "--delay") {
-                size_t dash = value.find('-');
-                long lo = 0;
-                long hi = 0;
-                bool ok = dash == std::string::npos
-                              ? ParseInt(value, 0, 600000, lo) && ((hi = lo), true)
-                              : ParseInt(value.substr(0, dash), 0, 600000, lo) &&
-                                    ParseInt(value.substr(dash + 1), 0, 600000, hi) && lo <= hi;
-                if (!ok) {
-                    return fail("bad --delay value (MS or MIN-MAX): " + value);
-                }
-                o.delayMinMs = static_cast<int>(lo);
-                o.delayMaxMs = static_cast<int>(hi);
-            } else if (name == "--seed") {
-                char* end = nullptr;
-                errno = 0;
-                unsigned long long seed = std::strtoull(value.c_str(), &end, 10);
-                if (value.empty() || *end != '\0' || errno != 0 || value[0] == '-') {
-                    return fail("bad --seed value: " + value);
-                }
-                o.seed = seed;
-            } else if (name == "--lifetime") {
-                if (!ParseInt(value, 1, kMaxLifetimeSeconds, n)) {
-                    return fail("--lifetime wants 1.." + std::to_string(kMaxLifetimeSeconds) + " seconds: " + value);
-                }
-                o.lifetimeSeconds = static_cast<int>(n);
-            } else if (name == "--base-port") {
-                if (!ParseInt(value, 1, 65535, n)) {
-                    return fail("bad --base-port value: " + value);
-                }
-                o.basePort = static_cast<int>(n);
-            } else if (name == "--bind") {
-                in_addr address{};
-                if (!IsLoopbackAddress(value, address)) {
-                    return fail("refusing to serve on " + value + ": only 127.0.0.0/8 is allowed");
-                }
-                o.bindAddress = value;
-            } else if (name == "--spread") {
-                if (!ParseInt(value, 1, kMaxSpread, n)) {
-                    return fail("--spread wants 1.." + std::to_string(kMaxSpread) + ": " + value);
-                }
-                o.spread = static_cast<int>(n);
-            } else {
-                if (value.empty()) {
-                    return fail("--manifest needs a file name");
-                }
-                o.manifestPath = value;
-            }
-        } else {
-            return fail("unknown option: " + args[i]);
+        if (item.kind != OptionItem::Option) {
+            return fail("unknown option: " + item.argument);
+        }
+        const std::string why = TakeOption(item, o);
+        if (!why.empty()) {
+            return fail(why);
         }
     }
     if (o.malformedFraction > 0 && o.malformedKinds.empty()) {

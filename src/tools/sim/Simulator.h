@@ -41,6 +41,8 @@ struct SimOptions {
     int masterRepeat = 0;  // this many addresses of each list appear twice
     std::string httpRoot;  // folder served over HTTP beside the list; enables HTTP
     bool help = false;
+
+    bool operator==(const SimOptions&) const = default;
 };
 
 inline constexpr int kMaxLifetimeSeconds = 24 * 3600;
