@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int kColumns = SERVER_SORT_COLUMNS;
+constexpr int kColumns = SERVER_CELL_COLUMNS;
+static_assert(SERVER_CELL_COLUMNS == SERVER_SORT_COLUMNS);
 const char* const kHeaders[kColumns] = {"",    "",        "",         "Servername", "Game Type", "Map",
                                         "Mod", "Players", "Country",  "Response time", "IP"};
 
@@ -31,7 +32,7 @@ ServerListModel::ServerListModel(QObject* parent) : QAbstractTableModel(parent) 
 
 int ServerListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_records.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
 int ServerListModel::columnCount(const QModelIndex& parent) const
@@ -43,8 +44,10 @@ QVariant ServerListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const SERVER_INFO& record = m_records[static_cast<size_t>(index.row())];
-    const SERVER_CELL cell = ServerCell(record, index.row(), index.column(), m_game);
+    const SERVER_CELL* shown = CellOf(index.row(), index.column());
+    if (!shown)
+        return {};
+    const SERVER_CELL& cell = *shown;
     switch (role) {
     case Qt::DisplayRole:
         // The players cell draws its own text over the bar.
@@ -80,10 +83,29 @@ void ServerListModel::SetIconSource(std::function<QIcon(int)> icons)
     m_icons = std::move(icons);
 }
 
+const SERVER_CELL* ServerListModel::CellOf(int row, int column) const
+{
+    if (row != m_cellRow) {
+        SERVER_COLLECTION& servers = GameServers(m_game);
+        std::lock_guard<std::mutex> lock(servers.lock);
+        if (!servers.CopyOutLocked(m_rows[static_cast<size_t>(row)], m_cellRecord))
+            return nullptr; // the collection was emptied; a new list is on its way
+        m_cellRow = row;
+        m_cellMade.reset();
+    }
+    const size_t slot = static_cast<size_t>(column);
+    if (!m_cellMade[slot]) {
+        m_cells[slot] = ServerCell(m_cellRecord, row, column, m_game);
+        m_cellMade[slot] = true;
+    }
+    return &m_cells[slot];
+}
+
 void ServerListModel::ShowList(int game)
 {
+    ForgetCells();
     beginResetModel();
-    m_records.clear();
+    m_rows.clear();
     m_rowOfIndex.clear();
     m_game = IsGame(game) ? game : -1;
     endResetModel();
@@ -94,59 +116,45 @@ void ServerListModel::TakeAppendedRows()
 {
     if (m_game < 0)
         return;
-    std::vector<SERVER_INFO> added;
+    std::vector<int32_t> added;
     {
         SERVER_COLLECTION& servers = GameServers(m_game);
         std::lock_guard<std::mutex> lock(servers.lock);
-        SERVER_INFO record;
-        for (size_t row = m_records.size(); row < servers.vVisible.size(); ++row) {
-            if (servers.CopyOutLocked(servers.vVisible[row].nIndex, record))
-                added.push_back(record);
-        }
+        for (size_t row = m_rows.size(); row < servers.vVisible.size(); ++row)
+            added.push_back(servers.vVisible[row].nIndex);
     }
     if (added.empty())
         return;
-    const int first = static_cast<int>(m_records.size());
+    const int first = static_cast<int>(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(added.size()) - 1);
-    for (SERVER_INFO& record : added) {
-        m_rowOfIndex.emplace(record.nIndex, static_cast<int>(m_records.size()));
-        m_records.push_back(record);
+    for (int32_t nIndex : added) {
+        m_rowOfIndex.emplace(nIndex, static_cast<int>(m_rows.size()));
+        m_rows.push_back(nIndex);
     }
     endInsertRows();
 }
 
 void ServerListModel::UpdateRecords(const std::vector<std::pair<int, int32_t>>& changed)
 {
-    if (m_game < 0)
-        return;
     std::vector<int> rows;
-    {
-        SERVER_COLLECTION& servers = GameServers(m_game);
-        std::lock_guard<std::mutex> lock(servers.lock);
-        for (const auto& [game, nIndex] : changed) {
-            if (game != m_game)
-                continue;
-            const auto shown = m_rowOfIndex.find(nIndex);
-            if (shown == m_rowOfIndex.end())
-                continue;
-            if (servers.CopyOutLocked(nIndex, m_records[static_cast<size_t>(shown->second)]))
-                rows.push_back(shown->second);
-        }
+    for (const auto& [game, nIndex] : changed) {
+        if (game != m_game)
+            continue;
+        const auto shown = m_rowOfIndex.find(nIndex);
+        if (shown == m_rowOfIndex.end())
+            continue;
+        rows.push_back(shown->second);
+        if (shown->second == m_cellRow)
+            ForgetCells();
     }
     EmitRowsChanged(std::move(rows));
 }
 
 void ServerListModel::UpdateAllRecords()
 {
-    if (m_game < 0 || m_records.empty())
-        return;
-    {
-        SERVER_COLLECTION& servers = GameServers(m_game);
-        std::lock_guard<std::mutex> lock(servers.lock);
-        for (SERVER_INFO& record : m_records)
-            servers.CopyOutLocked(record.nIndex, record);
-    }
-    emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
+    ForgetCells();
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
 }
 
 void ServerListModel::Clear()
@@ -156,9 +164,9 @@ void ServerListModel::Clear()
 
 int32_t ServerListModel::IndexOfRow(int row) const
 {
-    if (row < 0 || static_cast<size_t>(row) >= m_records.size())
+    if (row < 0 || static_cast<size_t>(row) >= m_rows.size())
         return -1;
-    return m_records[static_cast<size_t>(row)].nIndex;
+    return m_rows[static_cast<size_t>(row)];
 }
 
 void ServerListModel::EmitRowsChanged(std::vector<int> rows)
@@ -166,7 +174,7 @@ void ServerListModel::EmitRowsChanged(std::vector<int> rows)
     if (rows.empty())
         return;
     // Most rows changed (a scan's first answers on a short list): one signal.
-    if (rows.size() * 2 > m_records.size()) {
+    if (rows.size() * 2 > m_rows.size()) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
         return;
     }

@@ -1,18 +1,23 @@
 #pragma once
-// The server list: a table over copies of the current game's visible records,
-// in the visible list's order. The copies change only through the calls
-// below, each of which tells the views what changed, so a view never reads a
-// list another thread is changing and never shows a stale record.
+// The server list: a table over the current game's visible list as it was
+// last taken (the rows are the model's own, so a view never reads a list
+// another thread is changing). Cells are read from the records when a view
+// asks; the engine's batches say which records changed, and each becomes
+// dataChanged for its rows.
 #include <QAbstractTableModel>
 #include <QIcon>
 
 #include "browse/ServerCells.h"
 #include "core/ServerInfo.h"
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
+
+inline constexpr int SERVER_CELL_COLUMNS = 11;
 
 // Data the delegate draws itself: the players bar, its text, the flag.
 enum ServerListRole {
@@ -38,9 +43,9 @@ public:
     void ShowList(int game);
     // Takes the rows appended to the shown game's visible list since the last read.
     void TakeAppendedRows();
-    // Reads these records again; rows not shown are skipped.
+    // These records changed; rows not shown are skipped.
     void UpdateRecords(const std::vector<std::pair<int, int32_t>>& changed);
-    // Reads every shown record again.
+    // Every shown record may have changed.
     void UpdateAllRecords();
     void Clear();
 
@@ -51,9 +56,19 @@ public:
 
 private:
     void EmitRowsChanged(std::vector<int> rows);
+    // The cell of a shown row. A view asks each cell for a dozen roles, row
+    // by row, so the record and cells of the last row asked are kept until
+    // it or the list changes; one copy per row keeps the collection's lock
+    // (which scan workers need) free.
+    const SERVER_CELL* CellOf(int row, int column) const;
+    void ForgetCells() const { m_cellRow = -1; }
 
     int m_game = -1;
-    std::vector<SERVER_INFO> m_records;
+    std::vector<int32_t> m_rows; // nIndex of each row
     std::unordered_map<int32_t, int> m_rowOfIndex;
     std::function<QIcon(int)> m_icons;
+    mutable int m_cellRow = -1;
+    mutable SERVER_INFO m_cellRecord{};
+    mutable std::array<SERVER_CELL, SERVER_CELL_COLUMNS> m_cells;
+    mutable std::bitset<SERVER_CELL_COLUMNS> m_cellMade;
 };
