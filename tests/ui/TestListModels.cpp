@@ -65,12 +65,17 @@ protected:
     }
 
     ServerListModel m_model;
+};
+
+// Qt's model checks, over every change a test makes.
+class CheckedServerListModelTest : public ServerListModelTest {
+protected:
     QAbstractItemModelTester m_tester{&m_model, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 } // namespace
 
-TEST_F(ServerListModelTest, ShowsTheVisibleListAndTakesRowsAsTheyAreAppended)
+TEST_F(CheckedServerListModelTest, ShowsTheVisibleListAndTakesRowsAsTheyAreAppended)
 {
     m_model.ShowList(kGame);
     ASSERT_EQ(m_model.rowCount(), 6);
@@ -93,6 +98,7 @@ TEST_F(ServerListModelTest, ShowsTheVisibleListAndTakesRowsAsTheyAreAppended)
     EXPECT_EQ(m_model.rowCount(), 0);
 }
 
+// Without the model checks, which read other rows in between.
 TEST_F(ServerListModelTest, ARecordChangedUnderAShownRowIsShownChanged)
 {
     m_model.ShowList(kGame);
@@ -109,7 +115,7 @@ TEST_F(ServerListModelTest, ARecordChangedUnderAShownRowIsShownChanged)
     EXPECT_EQ(Name(3), "Server 3");
 }
 
-TEST_F(ServerListModelTest, NeighbouringRowsShareASignalAndMostRowsOneForAll)
+TEST_F(CheckedServerListModelTest, NeighbouringRowsShareASignalAndMostRowsOneForAll)
 {
     m_model.ShowList(kGame);
     QSignalSpy changed(&m_model, &QAbstractItemModel::dataChanged);
