@@ -228,17 +228,17 @@ void MainWindow::CreateLists()
     m_preview->setObjectName("mapPreview");
 }
 
-QAction* MainWindow::AddCommand(int command, const QString& text, const QIcon& icon)
+QAction* MainWindow::AddCommand(WindowCommand command, const QString& text, const QIcon& icon)
 {
     auto* action = new QAction(icon, text, this);
-    action->setData(command);
+    action->setData(static_cast<int>(command));
     connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
     m_commands[command] = action;
     addAction(action); // shortcuts work while the window has focus
     return action;
 }
 
-QAction* MainWindow::Command(int command) const
+QAction* MainWindow::Command(WindowCommand command) const
 {
     auto it = m_commands.find(command);
     return it == m_commands.end() ? nullptr : it->second;
@@ -430,9 +430,9 @@ void MainWindow::ShowViewChecks()
     Command(IDM_VIEW_PLAYERLIST)->setChecked(views.playerList);
 }
 
-void MainWindow::ToggleView(int command)
+void MainWindow::ToggleView(WindowCommand command)
 {
-    static const std::map<int, ViewItem> kItems = {
+    static const std::map<WindowCommand, ViewItem> kItems = {
         {IDM_VIEW_BUDDYLIST, VIEW_ITEM_BUDDYLIST},
         {IDM_VIEW_MAP_PREVIEW, VIEW_ITEM_MAP_PREVIEW},
         {IDM_VIEW_SERVER_RULES, VIEW_ITEM_SERVER_RULES},
@@ -454,7 +454,7 @@ void MainWindow::SetTransparency(int percent)
         AppSettings.Transparancy = kMinimumOpacity;
 }
 
-void MainWindow::OnCommand(int command)
+void MainWindow::OnCommand(WindowCommand command)
 {
     switch (command) {
     case IDM_EXIT:

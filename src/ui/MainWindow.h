@@ -2,6 +2,8 @@
 // The program's window: the band bar with the two toolbars, the filter tree
 // and buddy list on the left, the server list with the player and rule lists
 // on the right, the status line, the tray icon, and every command by number.
+#include "ui/ControlIds.h"
+
 #include <QMainWindow>
 
 #include <map>
@@ -48,7 +50,7 @@ public:
     void ApplyEngineBatch();
 
     // Every menu item, toolbar button, shortcut and tray item ends here.
-    void OnCommand(int command);
+    void OnCommand(WindowCommand command);
 
     void SetTransparency(int percent);
     void SelectGame(int game);
@@ -65,7 +67,7 @@ public:
     QTreeWidget* BuddyList() const { return m_buddyList; }
     ServerListCommands* ServerCommands() const { return m_serverCommands; }
     ClientArea* Client() const { return m_client; }
-    QAction* Command(int command) const;
+    QAction* Command(WindowCommand command) const;
     QTableView* ServerList() const { return m_serverList; }
     QTreeWidget* FilterTree() const { return m_filterTree; }
     QTreeView* PlayerList() const { return m_playerList; }
@@ -90,8 +92,8 @@ private:
     void CreateLists();
     void CreateTray();
     void TryToShowTrayIcon();
-    QAction* AddCommand(int command, const QString& text, const QIcon& icon = QIcon());
-    void ToggleView(int command);
+    QAction* AddCommand(WindowCommand command, const QString& text, const QIcon& icon = QIcon());
+    void ToggleView(WindowCommand command);
     void SyncViewMenu();
     void ShowViewChecks();
     void HideToTray();
@@ -121,7 +123,7 @@ private:
     QLabel* m_preview = nullptr;
     QComboBox* m_searchField = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
-    std::map<int, QAction*> m_commands;
+    std::map<WindowCommand, QAction*> m_commands;
     std::unique_ptr<EngineBatcher> m_batcher;
     std::unique_ptr<WindowEngineSink> m_engineSink;
     std::unique_ptr<FilterTreeAdapter> m_treeAdapter;

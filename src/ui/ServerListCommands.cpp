@@ -188,9 +188,9 @@ void ServerListCommands::CopySelectedAddress()
 QMenu* ServerListCommands::BuildListMenu()
 {
     auto* menu = new QMenu(&m_window);
-    auto add = [this, menu](QMenu* into, int command, const QString& text) {
+    auto add = [this, menu](QMenu* into, ListCommand command, const QString& text) {
         QAction* action = into->addAction(text);
-        action->setData(command);
+        action->setData(static_cast<int>(command));
         connect(action, &QAction::triggered, this, [this, command] { OnListCommand(command); });
         return action;
     };
@@ -220,9 +220,9 @@ QMenu* ServerListCommands::BuildListMenu()
 QMenu* ServerListCommands::BuildTreeMenu()
 {
     auto* menu = new QMenu(&m_window);
-    auto add = [this, menu](int command, const QString& text) {
+    auto add = [this, menu](TreeCommand command, const QString& text) {
         QAction* action = menu->addAction(text);
-        action->setData(command);
+        action->setData(static_cast<int>(command));
         connect(action, &QAction::triggered, this, [this, command] { OnTreeCommand(command); });
     };
     add(IDM_TREE_FIND_SERVERS,
@@ -273,7 +273,7 @@ bool ServerListCommands::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void ServerListCommands::OnListCommand(int command)
+void ServerListCommands::OnListCommand(ListCommand command)
 {
     switch (command) {
     case IDM_LIST_CONNECT:
@@ -308,7 +308,7 @@ void ServerListCommands::OnListCommand(int command)
     }
 }
 
-void ServerListCommands::OnTreeCommand(int command)
+void ServerListCommands::OnTreeCommand(TreeCommand command)
 {
     switch (command) {
     case IDM_TREE_FIND_SERVERS:

@@ -9,23 +9,27 @@ class MainWindow;
 class QMenu;
 
 // Commands of the server list's context menu (sent to the list).
-inline constexpr int IDM_LIST_CONNECT = 32779;
-inline constexpr int IDM_LIST_LAUNCH_GAME_ONLY = 32896;
-inline constexpr int IDM_LIST_TOGGLE_FAVORITE = 32798;
-inline constexpr int IDM_LIST_SET_PRIVATE_PASS = 32784;
-inline constexpr int IDM_LIST_COPY_IP = 32799;
-inline constexpr int IDM_LIST_WEB_SEARCH = 32880;
-inline constexpr int IDM_LIST_RCON = 32809;
-inline constexpr int IDM_LIST_REFRESH = 32888;
-inline constexpr int IDM_LIST_PING = 32774;
-inline constexpr int IDM_LIST_TRACE_ROUTE = 32879;
+enum ListCommand : int {
+    IDM_LIST_CONNECT = 32779,
+    IDM_LIST_LAUNCH_GAME_ONLY = 32896,
+    IDM_LIST_TOGGLE_FAVORITE = 32798,
+    IDM_LIST_SET_PRIVATE_PASS = 32784,
+    IDM_LIST_COPY_IP = 32799,
+    IDM_LIST_WEB_SEARCH = 32880,
+    IDM_LIST_RCON = 32809,
+    IDM_LIST_REFRESH = 32888,
+    IDM_LIST_PING = 32774,
+    IDM_LIST_TRACE_ROUTE = 32879,
+};
 
 // Commands of the filter tree's context menu (sent to the tree).
-inline constexpr int IDM_TREE_FIND_SERVERS = 32892;
-inline constexpr int IDM_TREE_LAUNCH_GAME_ONLY = 32896;
-inline constexpr int IDM_TREE_ADD_IP_TO_FAVORITES = 32798;
-inline constexpr int IDM_TREE_MIN_PLAYERS = 32800;
-inline constexpr int IDM_TREE_MAX_PLAYERS = 32801;
+enum TreeCommand : int {
+    IDM_TREE_FIND_SERVERS = 32892,
+    IDM_TREE_LAUNCH_GAME_ONLY = 32896,
+    IDM_TREE_ADD_IP_TO_FAVORITES = 32798,
+    IDM_TREE_MIN_PLAYERS = 32800,
+    IDM_TREE_MAX_PLAYERS = 32801,
+};
 
 // Item data roles of the buddy list's rows: the game and the record key of
 // the server the buddy was last seen on.
@@ -48,8 +52,8 @@ public:
     int LastSelectedRow() const { return m_lastSelectedRow; }
     bool Busy() const { return m_busy; }
 
-    void OnListCommand(int command);
-    void OnTreeCommand(int command);
+    void OnListCommand(ListCommand command);
+    void OnTreeCommand(TreeCommand command);
     void CopySelectedAddress(); // Ctrl+C while the list has the focus
     void QuickConnect();
     // Joins the selected row of the server list, or of the buddy list.
