@@ -1,98 +1,66 @@
 #include "ui/MainWindow.h"
 
+#include "app/Shutdown.h"
 #include "browse/FilterTree.h"
 #include "browse/PlayerList.h"
 #include "browse/ServerFilter.h"
 #include "browse/ServerSearch.h"
-#include "browse/ServerSort.h"
 #include "browse/VisibleList.h"
+#include "commands/DeleteAllServers.h"
 #include "core/EngineEvents.h"
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/MessageBox.h"
-#include "app/Shutdown.h"
 #include "core/Version.h"
-#include "protocol/QueryReceivers.h"
 #include "protocol/Records.h"
-#include "protocol/ServerDetails.h"
-#include "core/ServerCollection.h"
 #include "scan/RefreshFlags.h"
 #include "scan/RefreshPipeline.h"
 #include "scan/ScanStop.h"
-#include "commands/AddFavorite.h"
-#include "commands/DeleteAllServers.h"
 #include "storage/ServerListFile.h"
 #include "storage/Settings.h"
-#include "ui/AddServerDialog.h"
 #include "ui/ClientArea.h"
 #include "ui/EngineBatcher.h"
-#include "ui/ControlIds.h"
 #include "ui/FilterTreeAdapter.h"
-#include "ui/FilterTreeDelegate.h"
 #include "ui/Fonts.h"
 #include "ui/GuiJoinUi.h"
 #include "ui/IconList.h"
-#include "ui/ServerListDelegate.h"
-#include "ui/OptionsDialog.h"
 #include "ui/ServerListCommands.h"
 #include "ui/ServerListModel.h"
 #include "ui/TextTableModel.h"
 #include "ui/Transparency.h"
+#include "ui/TrayControl.h"
+#include "ui/WindowCommands.h"
 #include "ui/WindowEngineSink.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
-#include <QSystemTrayIcon>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
-#include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
-#include <QUrl>
-#include <QVBoxLayout>
-
 
 namespace {
 
 // What scan workers report gathers this long before the window shows it.
 constexpr int kCoalesceMs = 50;
-// Where the About box's link leads.
-const char* const kHomePage = "https://valtorin.example.org/";
-
-QTreeView* NewList(QWidget* parent, QAbstractItemModel* model, const QList<int>& widths)
-{
-    auto* list = new QTreeView(parent);
-    list->setRootIsDecorated(false);
-    list->setModel(model);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (int i = 0; i < widths.size(); ++i)
-        list->setColumnWidth(i, widths[i]);
-    return list;
-}
 
 } // namespace
 
 MainWindow::MainWindow(bool trayStart)
 {
-    OnCreate();
+    OnCreate(trayStart);
     InitMainDialog();
-    m_hiddenToTray = trayStart;
     auto* coalesce = new QTimer(this);
     connect(coalesce, &QTimer::timeout, this, &MainWindow::ApplyEngineBatch);
     coalesce->start(kCoalesceMs);
@@ -112,7 +80,7 @@ MainWindow::~MainWindow()
         game.TreeItem = nullptr;
 }
 
-void MainWindow::OnCreate()
+void MainWindow::OnCreate(bool trayStart)
 {
     LogMessage(LOG_MILESTONE, "Called OnCreate...");
     InitIconResources();
@@ -150,198 +118,14 @@ void MainWindow::OnCreate()
     m_client->SetChildren(children);
     m_serverCommands = new ServerListCommands(*this);
     m_joinUi = std::make_unique<GuiJoinUi>(this);
-    CreateTray();
+    m_commandHandlers = new WindowCommands(*this);
+    auto* trayMenu = new QMenu(this);
+    trayMenu->addAction(Command(IDM_OPEN));
+    trayMenu->addAction(Command(IDM_ABOUT));
+    trayMenu->addAction(Command(IDM_EXIT));
+    m_tray = new TrayControl(*this, trayMenu, trayStart);
     resize(1000, 700);
     LogMessage(LOG_MILESTONE, "Called OnCreate... done!");
-}
-
-void MainWindow::CreateLists()
-{
-    m_buddyList = new QTreeWidget(m_client);
-    m_buddyList->setRootIsDecorated(false);
-    m_buddyList->setHeaderLabels({"Buddy", "Server Name", "IP"});
-    for (auto [column, width] : {std::pair{0, 120}, std::pair{1, 120}, std::pair{2, 80}})
-        m_buddyList->setColumnWidth(column, width);
-    m_buddyList->setObjectName("buddyList");
-
-    m_serverModel = new ServerListModel(this);
-    m_serverList = new QTableView(m_client);
-    m_serverList->setObjectName("serverList");
-    m_serverModel->SetIconSource(IconListImage);
-    m_serverList->setModel(m_serverModel);
-    m_serverList->setItemDelegate(new ServerListDelegate(m_serverList));
-    m_serverList->horizontalHeader()->setSortIndicatorShown(true);
-    // Fitting a column to its contents reads this many rows, not tens of thousands.
-    m_serverList->horizontalHeader()->setResizeContentsPrecision(200);
-    m_serverList->horizontalHeader()->setSectionsClickable(true);
-    connect(m_serverList->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        ClickServerListHeader(column);
-        ApplyEngineBatch(); // the sorted list at once, not at the next tick
-    });
-    m_serverList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_serverList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_serverList->verticalHeader()->hide();
-    m_serverList->verticalHeader()->setDefaultSectionSize(18);
-    m_serverList->setShowGrid(false);
-    const int widths[] = {20, 16, 16, 220, 55, 75, 65, 90, 115, 45, 150};
-    for (int column = 0; column < 11; ++column)
-        m_serverList->setColumnWidth(column, widths[column]);
-
-    m_filterTree = new QTreeWidget(m_client);
-    m_filterTree->setObjectName("filterTree");
-    m_filterTree->setHeaderHidden(true);
-    m_filterTree->setEditTriggers(QAbstractItemView::NoEditTriggers); // the model opens the editor
-    m_filterTree->setItemDelegate(new FilterTreeDelegate(m_filterTree));
-    m_treeAdapter = std::make_unique<FilterTreeAdapter>(m_filterTree);
-    TheFilterTree().AttachView(m_treeAdapter.get());
-    connect(m_filterTree, &QTreeWidget::itemClicked, this, [this] { OnFilterTreeClicked(); });
-    connect(m_filterTree, &QTreeWidget::itemExpanded, this,
-            [](QTreeWidgetItem* item) { TheFilterTree().OnItemExpanded(item, true); });
-    connect(m_filterTree, &QTreeWidget::itemCollapsed, this,
-            [](QTreeWidgetItem* item) { TheFilterTree().OnItemExpanded(item, false); });
-    connect(m_filterTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
-        if (!m_treeAdapter->Editing())
-            return;
-        m_treeAdapter->EditingEnded();
-        TheFilterTree().EndLabelEdit(item->text(0).toStdString());
-    });
-
-    m_playerModel = new TextTableModel({"#", "Team", "Name", "Rate/XP", "Ping"}, this);
-    m_playerList = NewList(m_client, m_playerModel, {30, 60, 150, 55, 45});
-    m_playerList->setObjectName("playerList");
-    m_playerList->header()->setSectionsClickable(true);
-    connect(m_playerList->header(), &QHeaderView::sectionClicked, this,
-            [](int column) { SortPlayerList(column); });
-    m_ruleModel = new TextTableModel({"Rule", "Value"}, this);
-    m_ruleList = NewList(m_client, m_ruleModel, {150, 175});
-    m_ruleList->setObjectName("ruleList");
-
-    m_statusField = new QLineEdit(m_client);
-    m_statusField->setObjectName("statusField");
-    m_statusField->setReadOnly(true);
-    m_statusIcon = new QLabel(m_client);
-    m_progress = new QProgressBar(m_client);
-    m_progress->setTextVisible(false);
-    m_progress->setRange(0, 1);
-    m_preview = new QLabel(m_client);
-    m_preview->setAlignment(Qt::AlignCenter);
-    m_preview->setObjectName("mapPreview");
-}
-
-QAction* MainWindow::AddCommand(WindowCommand command, const QString& text, const QIcon& icon)
-{
-    auto* action = new QAction(icon, text, this);
-    action->setData(static_cast<int>(command));
-    connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
-    m_commands[command] = action;
-    addAction(action); // shortcuts work while the window has focus
-    return action;
-}
-
-QAction* MainWindow::Command(WindowCommand command) const
-{
-    auto it = m_commands.find(command);
-    return it == m_commands.end() ? nullptr : it->second;
-}
-
-void MainWindow::CreateMenus()
-{
-    QMenu* file = menuBar()->addMenu("&File");
-    file->addAction(AddCommand(IDM_SETTINGS, "Settings"));
-    file->addAction(AddCommand(IDM_DELETE_ALL_SERVERS, "Delete ALL  servers"));
-    file->addSeparator();
-    file->addAction(AddCommand(IDM_EXIT, "E&xit"));
-
-    QMenu* view = menuBar()->addMenu("&View");
-    for (auto [command, text] : {std::pair{IDM_VIEW_BUDDYLIST, "Buddylist"},
-                                 std::pair{IDM_VIEW_MAP_PREVIEW, "Map preview"},
-                                 std::pair{IDM_VIEW_SERVER_RULES, "Server rules"},
-                                 std::pair{IDM_VIEW_PLAYERLIST, "Playerlist"}}) {
-        QAction* action = AddCommand(command, text);
-        action->setCheckable(true);
-        view->addAction(action);
-    }
-
-    QMenu* help = menuBar()->addMenu("&Help");
-    help->addAction(AddCommand(IDM_DOCUMENTATION, "Documentation && FAQ"));
-    help->addAction(AddCommand(IDM_CHECK_FOR_UPDATES, "Check for updates"));
-    help->addAction(AddCommand(IDM_ABOUT, "&About ..."));
-
-    AddCommand(IDM_REFRESH_F5, "Refresh")->setShortcut(QKeySequence(Qt::Key_F5));
-    AddCommand(IDM_ADD_SERVER, "Add server")->setShortcut(QKeySequence("Ctrl+A"));
-    Command(IDM_ABOUT)->setShortcuts({QKeySequence("Alt+/"), QKeySequence("Alt+?")});
-    AddCommand(IDM_OPEN, "&Open");
-}
-
-QWidget* MainWindow::CreateBandBar()
-{
-    auto* band = new QWidget(m_client);
-    auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(0, 0, 0, 0);
-
-    auto* commands = new QToolBar("Options", band);
-    commands->setIconSize(QSize(24, 24));
-    commands->addAction(AddCommand(IDM_REFRESH, "Refresh", ToolbarIcon(ToolbarImage::Refresh)));
-    commands->addAction(AddCommand(IDM_REFRESH_FILTERED, "Resfresh filtered list only.",
-                                   ToolbarIcon(ToolbarImage::RefreshFiltered)));
-    commands->addAction(Command(IDM_SETTINGS));
-    Command(IDM_SETTINGS)->setIcon(ToolbarIcon(ToolbarImage::Options));
-    Command(IDM_SETTINGS)->setToolTip("Options");
-
-    auto* search = new QToolBar("Search", band);
-    search->setIconSize(QSize(24, 24));
-    m_searchField = new QComboBox(search);
-    m_searchField->setObjectName("searchField");
-    m_searchField->setEditable(true);
-    m_searchField->setMinimumWidth(260);
-    search->addWidget(m_searchField);
-    search->addAction(AddCommand(IDC_FIND, "Find server from the active serverlist",
-                                 ToolbarIcon(ToolbarImage::Find)));
-    search->addSeparator();
-    search->addAction(AddCommand(IDC_ADD_FAVORITE_FROM_SEARCH, "Add server ip from the search to favorites.",
-                                 ToolbarIcon(ToolbarImage::AddFavourite)));
-    search->addAction(AddCommand(IDC_QUICK_CONNECT,
-                                 "Quick connect to a server to ip address entered in the search field.",
-                                 ToolbarIcon(ToolbarImage::QuickConnect)));
-    search->addAction(AddCommand(IDC_NEW_VERSION, "A new version is available for download!",
-                                 ToolbarIcon(ToolbarImage::NewVersion)));
-    connect(m_searchField, &QComboBox::editTextChanged, this, &MainWindow::OnSearchTextChanged);
-    m_searchField->lineEdit()->installEventFilter(this); // Ctrl+V searches at once
-
-    row->addWidget(commands);
-    row->addWidget(search, 1);
-    return band;
-}
-
-void MainWindow::CreateTray()
-{
-    m_tray = new QSystemTrayIcon(windowIcon(), this);
-    m_tray->setToolTip("Valtorin");
-    auto* menu = new QMenu(this);
-    menu->addAction(Command(IDM_OPEN));
-    menu->addAction(Command(IDM_ABOUT));
-    menu->addAction(Command(IDM_EXIT));
-    m_tray->setContextMenu(menu);
-    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
-            QMetaObject::invokeMethod(this, [this] { OnCommand(IDM_OPEN); }, Qt::QueuedConnection);
-    });
-    TryToShowTrayIcon();
-}
-
-void MainWindow::TryToShowTrayIcon()
-{
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray->show();
-        return;
-    }
-    // No tray yet (a desktop still starting): try again later, each time
-    // waiting longer. Unlike a blocking retry, the window stays usable.
-    const int waitMs = m_trayAttempts * 6000;
-    ++m_trayAttempts;
-    if (m_trayAttempts > 30)
-        LogMessage(LOG_MILESTONE, "Error adding task tray icon. Please report this to the developer.");
-    QTimer::singleShot(waitMs, this, [this] { TryToShowTrayIcon(); });
 }
 
 void MainWindow::InitMainDialog()
@@ -467,10 +251,10 @@ void MainWindow::OnCommand(WindowCommand command)
         ToggleView(command);
         break;
     case IDM_ABOUT:
-        ShowAbout();
+        m_commandHandlers->ShowAbout();
         break;
     case IDM_OPEN:
-        OpenFromTray();
+        m_tray->Open();
         break;
     case IDM_REFRESH:
         if (bRefreshRunning.load())
@@ -488,46 +272,28 @@ void MainWindow::OnCommand(WindowCommand command)
         OnSearchTextChanged(m_searchField->currentText().left(99));
         break;
     case IDM_ADD_SERVER:
-        OpenAddServerDialog();
+        m_commandHandlers->OpenAddServerDialog();
         break;
     case IDC_ADD_FAVORITE_FROM_SEARCH:
-        AddFavoriteFromSearch();
+        m_commandHandlers->AddFavoriteFromSearch();
         break;
     case IDM_DELETE_ALL_SERVERS:
         DeleteAllServers();
         break;
     case IDM_SETTINGS:
-        OpenOptionsDialog();
+        m_commandHandlers->OpenOptionsDialog();
         break;
     case IDC_QUICK_CONNECT:
         m_serverCommands->QuickConnect();
         break;
     case IDM_DOCUMENTATION:
-        QDesktopServices::openUrl(QUrl(QString(kHomePage) + "page.php?3"));
+        m_commandHandlers->OpenDocumentation();
         break;
     default:
         // Commands whose handlers come with later work (options, joining,
         // updates, ...) are accepted and do nothing yet.
         break;
     }
-}
-
-void MainWindow::OpenOptionsDialog()
-{
-    OptionsDialog dialog(this);
-    dialog.exec();
-    // Whatever the button: games may have been switched on or off.
-    m_client->LayoutMainWindow();
-    ReloadFilterTree();
-    SetTransparency(AppSettings.Transparancy);
-    const int current = g_currentGame;
-    if (current >= 0 && current < MAX_GAMES && GameTable[current].Active) {
-        SelectGame(current); // the reloaded tree highlights it again
-        return;
-    }
-    m_serverModel->Clear();
-    m_playerModel->Clear();
-    SelectGame(AskForActiveGame());
 }
 
 void MainWindow::OnSearchTextChanged(const QString& text)
@@ -540,28 +306,6 @@ void MainWindow::OnSearchTextChanged(const QString& text)
     }
     SearchServerList(text.toLatin1().constData());
     ApplyEngineBatch();
-}
-
-void MainWindow::OpenAddServerDialog()
-{
-    AddServerDialog dialog(this);
-    dialog.exec();
-    SetStatus(8, "Added server to Favorites!");
-    InitilizeRedrawServerListThread();
-}
-
-void MainWindow::AddFavoriteFromSearch()
-{
-    const QString text = m_searchField->currentText().left(static_cast<int>(SEARCH_TEXT_MAX));
-    if (text.isEmpty()) {
-        OpenAddServerDialog();
-        return;
-    }
-    const int32_t index = AddFavoriteAddress(text.toStdString(), SEARCH_TEXT_MAX);
-    if (index < 0)
-        return;
-    RefreshAddedServer(index);
-    RedrawServerList();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -577,60 +321,23 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::ShowAbout()
+void MainWindow::ShowAgain()
 {
-    QDialog about(this);
-    about.setWindowTitle("About");
-    auto* layout = new QVBoxLayout(&about);
-    auto* text = new QLabel(QString("<b>Valtorin</b> %1<br>A browser for the game servers of nine "
-                                    "Quake III-family and idTech 4 shooters.<br><br>"
-                                    "IP Geolocation by DB-IP (CC BY 4.0)<br>"
-                                    "Silk icons by famfamfam (CC BY 3.0)")
-                                .arg(VLTR_VERSION),
-                            &about);
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    auto* link = new QLabel(QString("<a href=\"idHomePage\">Visit website for latest updates!</a>"), &about);
-    link->setAlignment(Qt::AlignCenter);
-    connect(link, &QLabel::linkActivated, &about, [](const QString& id) {
-        if (id == "idHomePage")
-            QDesktopServices::openUrl(QUrl(kHomePage));
-    });
-    layout->addWidget(link);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
-    connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
-    layout->addWidget(buttons);
-    about.exec();
-}
-
-void MainWindow::OpenFromTray()
-{
-    if (!m_hiddenToTray)
-        return;
     InitMainDialog();
     showMaximized();
     m_client->InitViews();
     m_client->LayoutMainWindow();
-    m_hiddenToTray = false;
     InitilizeRedrawServerListThread();
-}
-
-void MainWindow::HideToTray()
-{
-    m_hiddenToTray = true;
-    SaveForTray();
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        hide();
-    // Without a tray the window stays minimised: hidden it could never come back.
 }
 
 void MainWindow::HideToTrayAfterJoin()
 {
-    if (m_hiddenToTray)
-        return;
-    HideToTray();
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        showMinimized();
+    m_tray->HideAfterJoin();
+}
+
+bool MainWindow::HiddenToTray() const
+{
+    return m_tray->HiddenToTray();
 }
 
 void MainWindow::RedrawServerList()
@@ -653,8 +360,8 @@ void MainWindow::ExitApplication()
         QMetaObject::invokeMethod(
             qApp,
             [self] {
-                if (self && self->m_tray)
-                    self->m_tray->hide();
+                if (self)
+                    self->m_tray->HideIcon();
                 QApplication::quit();
             },
             Qt::QueuedConnection);
@@ -682,8 +389,8 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && !m_hiddenToTray)
-        QTimer::singleShot(0, this, [this] { HideToTray(); });
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        m_tray->OnMinimised();
 }
 
 void MainWindow::ShowStatus(int icon, const QString& text)

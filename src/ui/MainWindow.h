@@ -17,7 +17,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QSystemTrayIcon;
 class QTableView;
 class QTreeWidget;
 class QTreeView;
@@ -26,6 +25,8 @@ class ServerListCommands;
 class ServerListModel;
 class GuiJoinUi;
 class TextTableModel;
+class TrayControl;
+class WindowCommands;
 class WindowEngineSink;
 
 class MainWindow : public QMainWindow {
@@ -62,7 +63,9 @@ public:
     // The window changed records itself: every shown row is read again.
     void RedrawServerList();
 
-    bool HiddenToTray() const { return m_hiddenToTray; }
+    bool HiddenToTray() const;
+    // Back from the tray: the window is filled afresh and shown.
+    void ShowAgain();
     ServerListModel* ServerModel() const { return m_serverModel; }
     QTreeWidget* BuddyList() const { return m_buddyList; }
     ServerListCommands* ServerCommands() const { return m_serverCommands; }
@@ -85,26 +88,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void OnCreate();
+    void OnCreate(bool trayStart);
     void InitMainDialog();
     void CreateMenus();
     QWidget* CreateBandBar();
     void CreateLists();
-    void CreateTray();
-    void TryToShowTrayIcon();
     QAction* AddCommand(WindowCommand command, const QString& text, const QIcon& icon = QIcon());
     void ToggleView(WindowCommand command);
     void SyncViewMenu();
     void ShowViewChecks();
-    void HideToTray();
     void ExitApplication();
-    void OpenFromTray();
     void OnSearchTextChanged(const QString& text);
     void OnFilterTreeClicked();
-    void ShowAbout();
-    void OpenAddServerDialog();
-    void OpenOptionsDialog();
-    void AddFavoriteFromSearch();
     void ClearServerViews();
     void ClearSearchDropDown();
 
@@ -122,7 +117,8 @@ private:
     QProgressBar* m_progress = nullptr;
     QLabel* m_preview = nullptr;
     QComboBox* m_searchField = nullptr;
-    QSystemTrayIcon* m_tray = nullptr;
+    TrayControl* m_tray = nullptr;
+    WindowCommands* m_commandHandlers = nullptr;
     std::map<WindowCommand, QAction*> m_commands;
     std::unique_ptr<EngineBatcher> m_batcher;
     std::unique_ptr<WindowEngineSink> m_engineSink;
@@ -130,7 +126,5 @@ private:
     ServerListCommands* m_serverCommands = nullptr;
     std::unique_ptr<GuiJoinUi> m_joinUi;
 
-    bool m_hiddenToTray = false;
     bool m_exiting = false;
-    int m_trayAttempts = 1;
 };
