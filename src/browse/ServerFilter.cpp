@@ -1,11 +1,13 @@
 #include "browse/ServerFilter.h"
 
+#include "core/SettingsLock.h"
 #include "core/Text.h"
 #include "storage/Settings.h"
 
 #include <array>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <strings.h>
 
 namespace {
@@ -82,11 +84,17 @@ bool IsServerVisible(const SERVER_INFO& r, const GAME_INFO& game)
     return CountrySelected(r);
 }
 
+void SetGameViewMode(int game, int32_t mode)
+{
+    if (game < 0 || game >= MAX_GAMES)
+        return;
+    std::unique_lock lock(SettingsLock());
+    GameTable[game].ViewFlags = mode;
+}
+
 void SetViewMode(int32_t mode)
 {
-    const int current = g_currentGame;
-    if (current >= 0 && current < MAX_GAMES)
-        GameTable[current].ViewFlags = mode;
+    SetGameViewMode(g_currentGame, mode);
 }
 
 void SetCountrySelection(const std::vector<std::string>& codes)

@@ -22,8 +22,10 @@ inline constexpr int8_t UNREACHABLE_FAILURES = 5;
 // so scan workers may call it concurrently.
 bool IsServerVisible(const SERVER_INFO& record, const GAME_INFO& game);
 
-// Stores `mode` (one of the VIEW_ values) in the current game's ViewFlags;
-// nothing when no game is current. The caller asks for the rebuild.
+// Stores `mode` (one of the VIEW_ values) in the ViewFlags of game `game`
+// (nothing outside 0..8), or of the current game. The caller asks for the
+// rebuild. For the user-interface thread.
+void SetGameViewMode(int game, int32_t mode);
 void SetViewMode(int32_t mode);
 
 // The country selection: the codes of the ticked country items (each at most

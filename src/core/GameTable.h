@@ -62,10 +62,24 @@ extern GAME_INFO GameTable[MAX_GAMES];
 // The game whose list is shown (set from the settings at start, then by the filter tree).
 extern std::atomic<GameIndex> g_currentGame;
 
-// Fills the nine records with their built-in defaults, probes the Wine
-// registry for installed games and registers the nine URL schemes with the
-// executable folder (which must be known before the first call).
+// Sets the configured fields of the nine records to their built-in defaults,
+// probes the Wine registry for installed games and registers the nine URL
+// schemes with the executable folder (which must be known before the first
+// call). The run-time fields (ServerCount, TreeItem, ScanIndex) keep their
+// values and Servers names the game's collection, so a scan or rebuild under
+// way goes on undisturbed. Writes under SettingsLock(); the probes run before
+// it is taken.
 void InitGameTable();
+
+// Copies every configured field of `from` into `to`, leaving the run-time
+// fields of `to` (ServerCount, TreeItem, Servers, ScanIndex) untouched and
+// unread in `from`.
+void CopyConfiguredFields(GAME_INFO& to, const GAME_INFO& from);
+
+// The configured fields of game `game` (0..8) as they stand, copied under
+// SettingsLock() held shared; the run-time fields of the copy are zero. For
+// threads other than the user-interface thread.
+GAME_INFO GameSettingsSnapshot(int game);
 
 // Image index of a game's icon in the shared image list; 7 for any value outside 0..8.
 int8_t GameIconIndex(int game);

@@ -2,9 +2,12 @@
 
 #include "core/EventLog.h"
 #include "core/GameTable.h"
+#include "core/SettingsLock.h"
 #include "core/Text.h"
 
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 #include <type_traits>
 
 APP_SETTINGS AppSettings;
@@ -20,7 +23,7 @@ void SetDefaultSettings()
     LogMessage(LOG_MILESTONE, "Settings set to defaults.");
     InitGameTable();
 
-    APP_SETTINGS& s = AppSettings;
+    APP_SETTINGS s;
     std::memset(&s, 0, sizeof(s));
     CopyText(s.OptionalExePath, "C:\\Program Files\\Teamspeak2_RC2\\TeamSpeak.exe");
     CopyText(s.OptionalExeCmd,
@@ -45,4 +48,7 @@ void SetDefaultSettings()
     CopyText(s.WineCommand, "wine");
     CopyText(s.YawnHost, "www.yawn.be");
     CopyText(s.SplatterladderHost, "www.splatterladder.com");
+
+    std::unique_lock lock(SettingsLock());
+    AppSettings = s;
 }

@@ -67,8 +67,11 @@ extern int32_t LastSortColumn;                         // 7 (Players) at start
 // Version of the filter tree layout; filled by the filter tree, written only.
 extern char TreeViewVersion[20];
 
-// Sets the record and the game table to their defaults (the sort state and
-// the tree version are kept). Logs "Settings set to defaults.".
+// Sets the record and the game table's configured fields to their defaults
+// (the sort state, the tree version and the game table's run-time fields are
+// kept). Logs "Settings set to defaults.". Each of the two is replaced under
+// SettingsLock(), so a scan or rebuild under way keeps its snapshot and its
+// queue position. For the user-interface thread.
 void SetDefaultSettings();
 
 // Sets defaults, then overrides them from "config.xml". Returns 0 when the
