@@ -160,7 +160,7 @@ int Q3_GetServersWithIdleLimit(int game, int idleLimitMs, int32_t* newServers)
         if (pfd.revents & POLLIN) {
             LogMessage(LOG_TRACE, "\nFD_READ: %d, %d", 0, static_cast<int>(kept.size()));
             Datagram d;
-            d.bytes = ReceivePacket(socket, &d.length);
+            d.bytes = ReceivePacket(socket, &d.length, idleLimitMs); // readable already
             kept.push_back(std::move(d)); // kept even when empty: it counts towards the limit
         }
         if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) {
@@ -210,7 +210,7 @@ int32_t Q3_ParseServers(const char* datagram, int32_t length, int game)
     return added;
 }
 
-int Q4_GetServers(int game, int32_t* newServers)
+int Q4_GetServers(int game, int timeoutMs, int32_t* newServers)
 {
     if (newServers)
         *newServers = 0;
@@ -231,7 +231,7 @@ int Q4_GetServers(int game, int32_t* newServers)
     int32_t added = 0;
     for (int i = 0; i < Q4_MASTER_MAX_DATAGRAMS; ++i) {
         int32_t length = 0;
-        std::unique_ptr<char[]> datagram = ReceivePacket(socket, &length);
+        std::unique_ptr<char[]> datagram = ReceivePacket(socket, &length, timeoutMs);
         if (!datagram)
             break;
         added += Q4_ParseServers(datagram.get(), length, game, onServerAdded);

@@ -15,6 +15,7 @@
 #include "scan/RefreshFlags.h"
 #include "scan/ScanScheduler.h"
 #include "scan/ThreadNames.h"
+#include "storage/Settings.h"
 
 #include <string>
 #include <system_error>
@@ -46,8 +47,11 @@ ServerPredicate PredicateForMode(int mode)
 
 void ScanWithIdtech4(Idtech4Form form)
 {
-    SetScanCallbacks([form](SERVER_INFO* record) { return Q4_QueryServer(record, {}, {}, form); },
-                     Q4_Receivers().onServerUpdated, true);
+    SetScanCallbacks(
+        [form](SERVER_INFO* record) {
+            return Q4_QueryServer(record, CurrentSocketTimeoutMs(), {}, {}, form);
+        },
+        Q4_Receivers().onServerUpdated, true);
 }
 
 // False when the list could not be downloaded: nothing is scanned then.
@@ -66,14 +70,15 @@ void RefreshQuake4(int mode)
 {
     ScanWithIdtech4(Idtech4Form::Quake4);
     if (mode == REFRESH_FULL)
-        Q4_GetServers(GAME_Q4);
+        Q4_GetServers(GAME_Q4, CurrentSocketTimeoutMs());
     Initilize_Rescan2(GAME_Q4, PredicateForMode(mode));
 }
 
 void RefreshQuake3Family(int game, int mode)
 {
-    SetScanCallbacks([](SERVER_INFO* record) { return Q3_QueryServer(record, {}, {}); },
-                     Q3_Receivers().onServerUpdated, true);
+    SetScanCallbacks(
+        [](SERVER_INFO* record) { return Q3_QueryServer(record, CurrentSocketTimeoutMs()); },
+        Q3_Receivers().onServerUpdated, true);
     if (mode == REFRESH_FULL)
         Q3_GetServers(game);
     Initilize_Rescan2(game, PredicateForMode(mode));

@@ -25,7 +25,7 @@ void EnableRefreshButtons(bool enabled)
 
 void StopScanningThread()
 {
-    RefreshServerDetails(g_currentGame, nullptr); // forget the current server
+    ForgetCurrentServer();
     bCancelRefresh.store(true);
     bStopScan.store(true);
     if (bStopOrShutdownInProgress.exchange(true))

@@ -5,6 +5,8 @@
 #include "core/SettingsLock.h"
 #include "core/Text.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
@@ -51,4 +53,18 @@ void SetDefaultSettings()
 
     std::unique_lock lock(SettingsLock());
     AppSettings = s;
+}
+
+int32_t SocketTimeoutMsOf(const APP_SETTINGS& settings)
+{
+    // A negative setting must not turn into poll's "wait forever".
+    const long long ms = static_cast<long long>(settings.SocketTimeoutSeconds) * 1000 +
+                         settings.SocketTimeoutUseconds;
+    return static_cast<int32_t>(std::clamp<long long>(ms, 0, INT32_MAX));
+}
+
+int32_t CurrentSocketTimeoutMs()
+{
+    std::shared_lock lock(SettingsLock());
+    return SocketTimeoutMsOf(AppSettings);
 }

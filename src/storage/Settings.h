@@ -74,6 +74,14 @@ extern char TreeViewVersion[20];
 // queue position. For the user-interface thread.
 void SetDefaultSettings();
 
+// The socket time-out of `settings` in milliseconds (seconds and the
+// milliseconds below one second together), never negative.
+int32_t SocketTimeoutMsOf(const APP_SETTINGS& settings);
+
+// The socket time-out as it stands, read under SettingsLock(): what a query
+// started outside a scan waits for its answer. Any thread may call it.
+int32_t CurrentSocketTimeoutMs();
+
 // Sets defaults, then overrides them from "config.xml". Returns 0 when the
 // file was read, 1 when it is missing, not well-formed or has no root
 // element (the defaults then stand). Also sets g_currentGame.
