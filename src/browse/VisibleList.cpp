@@ -1,15 +1,15 @@
 #include "browse/VisibleList.h"
 
-#include "browse/ServerFilter.h"
 #include "browse/ServerSort.h"
 #include "core/EventLog.h"
+#include "core/SettingsLock.h"
 #include "core/UiPort.h"
 #include "platform/System.h"
 #include "protocol/ServerCollection.h"
-#include "storage/Settings.h"
 
 #include <cerrno>
 #include <chrono>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -23,13 +23,24 @@ constexpr auto kRedrawPoll = std::chrono::milliseconds(300);
 
 } // namespace
 
-void RebuildVisibleList(GAME_INFO& game)
+REBUILD_SNAPSHOT TakeRebuildSnapshot(int game)
+{
+    REBUILD_SNAPSHOT snapshot;
+    snapshot.game = game;
+    std::shared_lock lock(SettingsLock());
+    snapshot.filter = ServerFilterOf(GameTable[game], AppSettings);
+    snapshot.sortColumn = LastSortColumn;
+    snapshot.sortFlag = ServerListSortFlag(LastSortColumn);
+    return snapshot;
+}
+
+void RebuildVisibleList(const REBUILD_SNAPSHOT& snapshot)
 {
     UiPort* ui = CurrentUiPort();
     if (ui)
         ui->SetServerListItemCount(0);
 
-    SERVER_COLLECTION& servers = *game.Servers;
+    SERVER_COLLECTION& servers = GameServers(snapshot.game);
     std::vector<SERVER_REF> visible;
     size_t count;
     {
@@ -47,7 +58,7 @@ void RebuildVisibleList(GAME_INFO& game)
             if (!servers.CopyOutLocked(static_cast<int32_t>(i), copy))
                 break; // the collection was emptied meanwhile
         }
-        if (IsServerVisible(copy, game))
+        if (IsServerVisible(copy, snapshot.filter))
             visible.push_back({copy.nIndex, copy.cGameIndex});
     }
     {
@@ -58,7 +69,7 @@ void RebuildVisibleList(GAME_INFO& game)
         servers.vVisible = std::move(visible);
     }
     if (count > 0)
-        SortVisibleListOf(servers, LastSortColumn);
+        SortVisibleListAs(servers, snapshot.sortColumn, snapshot.sortFlag);
     size_t length;
     {
         std::lock_guard<std::mutex> lock(servers.lock);
@@ -75,14 +86,14 @@ void WaitForRebuildToEnd()
         std::this_thread::sleep_for(kRedrawPoll);
 }
 
-void RebuildVisibleListExclusive(GAME_INFO& game)
+void RebuildVisibleListExclusive(int game)
 {
     bool expected = false;
     while (!g_redrawRunning.compare_exchange_weak(expected, true)) {
         expected = false;
         std::this_thread::sleep_for(kRedrawPoll);
     }
-    RebuildVisibleList(game);
+    RebuildVisibleList(TakeRebuildSnapshot(game));
 }
 
 void InitilizeRedrawServerListThread()
@@ -93,11 +104,10 @@ void InitilizeRedrawServerListThread()
         return;
     bool expected = false;
     if (g_redrawRunning.compare_exchange_strong(expected, true)) {
-        GAME_INFO& game = GameTable[current];
         try {
-            std::thread([&game] {
+            std::thread([snapshot = TakeRebuildSnapshot(current)] {
                 SetCurrentThreadName("RebuildVisible");
-                RebuildVisibleList(game);
+                RebuildVisibleList(snapshot);
             }).detach();
         } catch (const std::system_error& error) {
             LogMessage(LOG_SYSCALL, "CreateThread failed (%d)\n", error.code().value());

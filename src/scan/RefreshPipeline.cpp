@@ -40,9 +40,15 @@ void ShowRefreshIdle()
     }
 }
 
-ServerPredicate PredicateForMode(int mode)
+// The filter is the one that stands when the scan starts: the user may click
+// in the filter tree while it runs.
+ServerPredicate PredicateForMode(int game, int mode)
 {
-    return mode == REFRESH_FILTERED ? IsServerVisible : nullptr;
+    if (mode != REFRESH_FILTERED)
+        return nullptr;
+    return [filter = TakeServerFilter(game)](const SERVER_INFO& record) {
+        return IsServerVisible(record, filter);
+    };
 }
 
 void ScanWithIdtech4(Idtech4Form form)
@@ -62,7 +68,7 @@ bool RefreshQuakeWars(int mode)
         return false;
     LoadEtqwServerList();
     ScanWithIdtech4(Idtech4Form::QuakeWars);
-    Initilize_Rescan2(GAME_ETQW, PredicateForMode(mode));
+    Initilize_Rescan2(GAME_ETQW, PredicateForMode(GAME_ETQW, mode));
     return true;
 }
 
@@ -71,7 +77,7 @@ void RefreshQuake4(int mode)
     ScanWithIdtech4(Idtech4Form::Quake4);
     if (mode == REFRESH_FULL)
         Q4_GetServers(GAME_Q4, CurrentSocketTimeoutMs());
-    Initilize_Rescan2(GAME_Q4, PredicateForMode(mode));
+    Initilize_Rescan2(GAME_Q4, PredicateForMode(GAME_Q4, mode));
 }
 
 void RefreshQuake3Family(int game, int mode)
@@ -81,7 +87,7 @@ void RefreshQuake3Family(int game, int mode)
         Q3_Receivers().onServerUpdated, true);
     if (mode == REFRESH_FULL)
         Q3_GetServers(game);
-    Initilize_Rescan2(game, PredicateForMode(mode));
+    Initilize_Rescan2(game, PredicateForMode(game, mode));
 }
 
 void ShowServerCount(int game)
@@ -165,7 +171,7 @@ void GetServerList(int mode)
     } else {
         SetStatus(8, "Receiving %s servers... DONE!", gameName);
         if (game == g_currentGame)
-            RebuildVisibleListExclusive(GameTable[game]);
+            RebuildVisibleListExclusive(game);
         bCancelRefresh.store(false);
         if (UiPort* ui = CurrentUiPort()) {
             ui->FitServerListColumn(COLUMN_MOD);

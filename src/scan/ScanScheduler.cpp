@@ -27,7 +27,7 @@ struct ScanCallbacks {
 
 // Set before the workers start and only read while they run.
 ScanCallbacks g_callbacks;
-ServerPredicate g_predicate = nullptr;
+ServerPredicate g_predicate;
 
 std::mutex g_scanLock;        // the game's ScanIndex and the reading of vScanQueue
 std::mutex g_threadCountLock; // nRunningThreads
@@ -47,13 +47,13 @@ void ShowScanText(const std::string& text)
         ui->SetScanText(text);
 }
 
-size_t BuildScanQueue(int game, ServerPredicate predicate, size_t& total)
+size_t BuildScanQueue(int game, const ServerPredicate& predicate, size_t& total)
 {
     SERVER_COLLECTION& servers = GameServers(game);
     std::lock_guard<std::mutex> lock(servers.lock);
     servers.vScanQueue.clear();
     for (const SERVER_INFO& record : servers.vServers) {
-        if (!predicate || predicate(record, GameTable[game]))
+        if (!predicate || predicate(record))
             servers.vScanQueue.push_back({record.nIndex, record.cGameIndex});
     }
     total = servers.vServers.size();
@@ -144,7 +144,7 @@ int Get_ServerStatusThread2(int game)
             DebugOutput(">>>>ERROR? Breaked scanning thread\n");
             break;
         }
-        if (!g_predicate || g_predicate(record, GameTable[game])) {
+        if (!g_predicate || g_predicate(record)) {
             if (g_callbacks.query)
                 g_callbacks.query(&record);
             WriteBack(game, record);
@@ -169,10 +169,10 @@ void Initilize_Rescan2(int game, ServerPredicate predicate)
     LogMessage(LOG_OPERATION, "Initilize_Rescan2 func\n");
     if (game < 0 || game >= MAX_GAMES)
         return;
-    g_predicate = predicate;
+    g_predicate = std::move(predicate);
 
     size_t total = 0;
-    const size_t queueLength = BuildScanQueue(game, predicate, total);
+    const size_t queueLength = BuildScanQueue(game, g_predicate, total);
     if (g_callbacks.showProgress) {
         if (UiPort* ui = CurrentUiPort())
             ui->SetProgressRange(static_cast<int>(queueLength & 0xFFFF));

@@ -12,8 +12,9 @@
 // Queries one private record copy in place (Q3_QueryServer, or
 // Q4_QueryServer with its form bound), without receivers.
 using ScanQueryFn = std::function<int(SERVER_INFO* record)>;
-// The filter a scan of the shown servers uses (IsServerVisible).
-using ServerPredicate = bool (*)(const SERVER_INFO& record, const GAME_INFO& game);
+// Which records a scan of the shown servers takes: IsServerVisible with a
+// filter copied when the scan starts. Called by several workers at once.
+using ServerPredicate = std::function<bool(const SERVER_INFO& record)>;
 
 // The most workers one scan starts, whatever "MaxScanThreads" says.
 inline constexpr int SCAN_MAX_WORKERS = 256;

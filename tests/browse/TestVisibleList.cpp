@@ -2,10 +2,12 @@
 
 #include "browse/ServerFilter.h"
 #include "browse/VisibleList.h"
+#include "core/SettingsLock.h"
 #include "protocol/Records.h"
 
 #include <chrono>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -70,7 +72,7 @@ TEST_F(VisibleListTest, EmptyCollectionGivesNoRows)
 {
     MarkStale(GAME_Q3);
     g_redrawRunning.store(true); // the caller's part
-    RebuildVisibleList(GameTable[GAME_Q3]);
+    RebuildVisibleList(TakeRebuildSnapshot(GAME_Q3));
     EXPECT_EQ(m_ui.itemCount, 0);
     EXPECT_TRUE(Visible(GAME_Q3).empty());
     EXPECT_FALSE(g_redrawRunning.load());
@@ -81,7 +83,7 @@ TEST_F(VisibleListTest, RebuildKeepsCollectionOrderAndOnlyVisibleRecords)
     FillQ3();
     MarkStale(GAME_Q3);
     g_redrawRunning.store(true);
-    RebuildVisibleList(GameTable[GAME_Q3]);
+    RebuildVisibleList(TakeRebuildSnapshot(GAME_Q3));
     EXPECT_EQ(Refs(Visible(GAME_Q3)), Q3Expected());
     EXPECT_EQ(m_ui.itemCount, 3);
     EXPECT_FALSE(g_redrawRunning.load());
@@ -90,11 +92,37 @@ TEST_F(VisibleListTest, RebuildKeepsCollectionOrderAndOnlyVisibleRecords)
     // A changed switch takes effect on the next rebuild.
     GameTable[GAME_Q3].FilterHideOffline = 0;
     g_redrawRunning.store(true);
-    RebuildVisibleList(GameTable[GAME_Q3]);
+    RebuildVisibleList(TakeRebuildSnapshot(GAME_Q3));
     EXPECT_EQ(Refs(Visible(GAME_Q3)),
               (std::vector<std::pair<int32_t, int>>{
                   {0, GAME_Q3}, {1, GAME_Q3}, {2, GAME_Q3}, {3, GAME_Q3}, {4, GAME_Q3}}));
     EXPECT_EQ(m_ui.itemCount, 5);
+}
+
+TEST_F(VisibleListTest, RebuildThreadShowsTheSettingsOfWhenItWasAskedFor)
+{
+    FillQ3();
+    LastSortColumn = 9;
+    ServerListSortAscending[9] = 1; // greater pings first
+    g_currentGame = GAME_Q3;
+    {
+        // The rebuild thread waits for the collection while the user changes
+        // every value it reads; each change alone would give another list.
+        std::lock_guard<std::mutex> held(GameServers(GAME_Q3).lock);
+        InitilizeRedrawServerListThread();
+        SetViewMode(VIEW_JOINED); // nothing was joined
+        SetCountrySelection({"XX"});
+        std::unique_lock settings(SettingsLock());
+        GameTable[GAME_Q3].FilterHideOffline = 0;
+        AppSettings.Ping = 1;
+        ServerListSortAscending[9] = 0;
+        LastSortColumn = 10;
+    }
+    ASSERT_TRUE(WaitForRedrawDone());
+    EXPECT_EQ(Refs(Visible(GAME_Q3)),
+              (std::vector<std::pair<int32_t, int>>{{4, GAME_Q3}, {2, GAME_Q3}, {0, GAME_Q3}}));
+    EXPECT_EQ(m_ui.sortArrows, (std::vector<BrowseUiPort::SortArrow>{{9, true}}));
+    EXPECT_EQ(LastSortColumn, 10) << "the rebuild wrote the sort state";
 }
 
 TEST_F(VisibleListTest, RedrawRequestIsDroppedWhileOneRuns)
@@ -128,7 +156,7 @@ TEST_F(VisibleListTest, ExclusiveRebuildWaitsForTheRunningOne)
     FillQ3();
     MarkStale(GAME_Q3);
     g_redrawRunning.store(true);
-    std::thread rebuild([] { RebuildVisibleListExclusive(GameTable[GAME_Q3]); });
+    std::thread rebuild([] { RebuildVisibleListExclusive(GAME_Q3); });
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(m_ui.itemCount, -1) << "rebuilt while another rebuild held the flag";
     EXPECT_EQ(Refs(Visible(GAME_Q3)), (std::vector<std::pair<int32_t, int>>{{4242, GAME_Q3}}));

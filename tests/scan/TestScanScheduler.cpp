@@ -146,12 +146,12 @@ namespace {
 std::atomic<int> g_predicateCalls{0};
 int g_acceptedCalls = 0;
 
-bool AcceptWhileQueueing(const SERVER_INFO&, const GAME_INFO&)
+bool AcceptWhileQueueing(const SERVER_INFO&)
 {
     return g_predicateCalls++ < g_acceptedCalls;
 }
 
-bool AcceptEvenPorts(const SERVER_INFO& record, const GAME_INFO&)
+bool AcceptEvenPorts(const SERVER_INFO& record)
 {
     return record.nPort % 2 == 0;
 }
