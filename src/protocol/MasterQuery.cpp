@@ -90,14 +90,9 @@ struct Datagram {
     int32_t length = 0;
 };
 
-} // namespace
-
-size_t Q3_ComposeMasterRequest(int game, char (&buffer)[MASTER_REQUEST_CAPACITY])
+// The request of a game whose master settings are `info`.
+size_t ComposeRequest(const GAME_INFO& info, char (&buffer)[MASTER_REQUEST_CAPACITY])
 {
-    buffer[0] = '\0';
-    if (!IsGame(game))
-        return 0;
-    const GAME_INFO& info = GameTable[game];
     std::string_view gameName = FieldText(info.MasterGameName);
     unsigned protocol = static_cast<uint16_t>(info.Protocol);
 
@@ -116,6 +111,16 @@ size_t Q3_ComposeMasterRequest(int game, char (&buffer)[MASTER_REQUEST_CAPACITY]
                                                          : sizeof(buffer) - 1;
 }
 
+} // namespace
+
+size_t Q3_ComposeMasterRequest(int game, char (&buffer)[MASTER_REQUEST_CAPACITY])
+{
+    buffer[0] = '\0';
+    if (!IsGame(game))
+        return 0;
+    return ComposeRequest(GameSettingsSnapshot(game), buffer);
+}
+
 int Q3_GetServers(int game, int32_t* newServers)
 {
     return Q3_GetServersWithIdleLimit(game, MASTER_IDLE_LIMIT_MS, newServers);
@@ -128,10 +133,11 @@ int Q3_GetServersWithIdleLimit(int game, int idleLimitMs, int32_t* newServers)
     if (!IsGame(game))
         return MASTER_NO_SOCKET;
 
+    // The refresh thread's copy: the options may change the master meanwhile.
+    const GAME_INFO info = GameSettingsSnapshot(game);
     char request[MASTER_REQUEST_CAPACITY];
-    size_t requestLength = Q3_ComposeMasterRequest(game, request);
+    size_t requestLength = ComposeRequest(info, request);
 
-    GAME_INFO& info = GameTable[game];
     std::string master(FieldText(info.MasterServer));
     int socket = OpenUdpSocket(master.c_str(), static_cast<uint16_t>(info.MasterServerPort & 0xFFFF));
     if (socket < 0)
@@ -176,7 +182,7 @@ int Q3_GetServersWithIdleLimit(int game, int idleLimitMs, int32_t* newServers)
             added += Q3_ParseServers(d.bytes.get(), d.length, game);
         d.bytes.reset();
     }
-    info.ServerCount += added;
+    GameTable[game].ServerCount += added;
     if (newServers)
         *newServers = added;
     return MASTER_OK;
@@ -217,7 +223,7 @@ int Q4_GetServers(int game, int timeoutMs, int32_t* newServers)
     if (!IsGame(game))
         return MASTER_NO_SOCKET;
 
-    GAME_INFO& info = GameTable[game];
+    const GAME_INFO info = GameSettingsSnapshot(game);
     std::string master(FieldText(info.MasterServer));
     int socket = OpenUdpSocket(master.c_str(), static_cast<uint16_t>(info.MasterServerPort & 0xFFFF));
     if (socket < 0)
@@ -238,7 +244,7 @@ int Q4_GetServers(int game, int timeoutMs, int32_t* newServers)
     }
     CloseUdpSocket(socket);
 
-    info.ServerCount = static_cast<int32_t>(ServerRecordCount(game));
+    GameTable[game].ServerCount = static_cast<int32_t>(ServerRecordCount(game));
     if (newServers)
         *newServers = added;
     return MASTER_OK;

@@ -1,5 +1,7 @@
 #pragma once
 // Learning a game's server addresses from its master before a full refresh.
+// The exchanges read the game's master settings from a copy taken when they
+// start (GameSettingsSnapshot) and write only the game's ServerCount.
 //
 // Every address the collection does not hold yet becomes a new record with no
 // status (bNew 1, country not looked up); the scan that follows fills it.

@@ -54,17 +54,17 @@ ServerPredicate PredicateForMode(int game, int mode)
 void ScanWithIdtech4(Idtech4Form form)
 {
     SetScanCallbacks(
-        [form](SERVER_INFO* record) {
-            return Q4_QueryServer(record, CurrentSocketTimeoutMs(), {}, {}, form);
+        [form](SERVER_INFO* record, int timeoutMs) {
+            return Q4_QueryServer(record, timeoutMs, {}, {}, form);
         },
         Q4_Receivers().onServerUpdated, true);
 }
 
 // False when the list could not be downloaded: nothing is scanned then.
-bool RefreshQuakeWars(int mode)
+bool RefreshQuakeWars(const GAME_INFO& info, int mode)
 {
     FWL_SetPath(g_szUserDataFolder);
-    if (Fetchwell(GameTable[GAME_ETQW].MasterServer, ETQW_LIST_FILE, nullptr) != FWL_OK)
+    if (Fetchwell(info.MasterServer, ETQW_LIST_FILE, nullptr) != FWL_OK)
         return false;
     LoadEtqwServerList();
     ScanWithIdtech4(Idtech4Form::QuakeWars);
@@ -83,19 +83,18 @@ void RefreshQuake4(int mode)
 void RefreshQuake3Family(int game, int mode)
 {
     SetScanCallbacks(
-        [](SERVER_INFO* record) { return Q3_QueryServer(record, CurrentSocketTimeoutMs()); },
+        [](SERVER_INFO* record, int timeoutMs) { return Q3_QueryServer(record, timeoutMs); },
         Q3_Receivers().onServerUpdated, true);
     if (mode == REFRESH_FULL)
         Q3_GetServers(game);
     Initilize_Rescan2(game, PredicateForMode(game, mode));
 }
 
-void ShowServerCount(int game)
+void ShowServerCount(int game, const char* gameName)
 {
     if (UiPort* ui = CurrentUiPort()) {
-        const GAME_INFO& info = GameTable[game];
-        ui->SetGameNodeText(game, std::string(info.GameName) + " (" +
-                                      std::to_string(info.ServerCount) + ")");
+        ui->SetGameNodeText(game, std::string(gameName) + " (" +
+                                      std::to_string(GameTable[game].ServerCount) + ")");
     }
 }
 
@@ -122,7 +121,9 @@ void GetServerList(int mode)
     const int game = g_currentGame;
     if (game < 0 || game >= MAX_GAMES)
         return;
-    const char* gameName = GameTable[game].GameName;
+    // The game's names and master as they stand now; the options may change them meanwhile.
+    const GAME_INFO info = GameSettingsSnapshot(game);
+    const char* gameName = info.GameName;
 
     ShowRefreshBusy();
     if (UiPort* ui = CurrentUiPort())
@@ -140,7 +141,7 @@ void GetServerList(int mode)
     bool listed = true;
     switch (game) {
     case GAME_ETQW:
-        listed = RefreshQuakeWars(mode);
+        listed = RefreshQuakeWars(info, mode);
         break;
     case GAME_Q4:
         RefreshQuake4(mode);
@@ -154,7 +155,7 @@ void GetServerList(int mode)
         EndRefresh();
         return;
     }
-    ShowServerCount(game);
+    ShowServerCount(game, gameName);
     ShowRefreshIdle();
 
     if (bCancelRefresh.load()) {

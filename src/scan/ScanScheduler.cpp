@@ -1,6 +1,8 @@
 #include "scan/ScanScheduler.h"
 
 #include "core/EventLog.h"
+#include "core/GameTable.h"
+#include "core/SettingsLock.h"
 #include "core/UiPort.h"
 #include "platform/Event.h"
 #include "platform/System.h"
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,7 +30,6 @@ struct ScanCallbacks {
 
 // Set before the workers start and only read while they run.
 ScanCallbacks g_callbacks;
-ServerPredicate g_predicate;
 
 std::mutex g_scanLock;        // the game's ScanIndex and the reading of vScanQueue
 std::mutex g_threadCountLock; // nRunningThreads
@@ -87,11 +89,8 @@ void WriteBack(int game, const SERVER_INFO& record)
     servers.WriteBackLocked(record);
 }
 
-// The pause after each server ("ScanPause"), kept within its range even when
-// the setting was changed behind the settings reader.
-void PauseAfterServer()
+void PauseAfterServer(int32_t pauseMs)
 {
-    const int pauseMs = std::clamp<int32_t>(AppSettings.ScanPause, 0, 1000);
     if (pauseMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
 }
@@ -116,6 +115,17 @@ void AwaitWorkers(std::vector<std::thread>& workers, int maxThreads)
 
 } // namespace
 
+SCAN_SETTINGS TakeScanSettings()
+{
+    std::shared_lock lock(SettingsLock());
+    SCAN_SETTINGS settings;
+    settings.maxThreads = AppSettings.MaxScanThreads;
+    // Kept within its range even when the setting was changed behind the settings reader.
+    settings.pauseMs = std::clamp<int32_t>(AppSettings.ScanPause, 0, 1000);
+    settings.timeoutMs = SocketTimeoutMsOf(AppSettings);
+    return settings;
+}
+
 void SetScanCallbacks(ScanQueryFn query, ServerUpdatedFn afterEach, bool showProgress)
 {
     g_callbacks.query = std::move(query);
@@ -123,16 +133,10 @@ void SetScanCallbacks(ScanQueryFn query, ServerUpdatedFn afterEach, bool showPro
     g_callbacks.showProgress = showProgress;
 }
 
-int Get_ServerStatusThread2(int game)
+int Get_ServerStatusThread2(const SCAN_RUN& run)
 {
-    size_t queueLength;
-    {
-        std::lock_guard<std::mutex> scanLock(g_scanLock);
-        SERVER_COLLECTION& servers = GameServers(game);
-        std::lock_guard<std::mutex> lock(servers.lock);
-        queueLength = servers.vScanQueue.size();
-    }
-
+    const int game = run.game;
+    const size_t queueLength = run.queueLength;
     SERVER_INFO record;
     int position = 0;
     while (!bStopScan.load()) {
@@ -144,9 +148,9 @@ int Get_ServerStatusThread2(int game)
             DebugOutput(">>>>ERROR? Breaked scanning thread\n");
             break;
         }
-        if (!g_predicate || g_predicate(record)) {
+        if (!run.predicate || run.predicate(record)) {
             if (g_callbacks.query)
-                g_callbacks.query(&record);
+                g_callbacks.query(&record, run.settings.timeoutMs);
             WriteBack(game, record);
         }
         if (g_callbacks.afterEach)
@@ -155,7 +159,7 @@ int Get_ServerStatusThread2(int game)
             if (UiPort* ui = CurrentUiPort())
                 ui->StepProgress();
         }
-        PauseAfterServer();
+        PauseAfterServer(run.settings.pauseMs);
     }
 
     ShowScanText("Waiting for threads to die!");
@@ -169,10 +173,14 @@ void Initilize_Rescan2(int game, ServerPredicate predicate)
     LogMessage(LOG_OPERATION, "Initilize_Rescan2 func\n");
     if (game < 0 || game >= MAX_GAMES)
         return;
-    g_predicate = std::move(predicate);
+    SCAN_RUN run;
+    run.game = game;
+    run.settings = TakeScanSettings();
+    run.predicate = std::move(predicate);
 
     size_t total = 0;
-    const size_t queueLength = BuildScanQueue(game, g_predicate, total);
+    const size_t queueLength = BuildScanQueue(game, run.predicate, total);
+    run.queueLength = queueLength;
     if (g_callbacks.showProgress) {
         if (UiPort* ui = CurrentUiPort())
             ui->SetProgressRange(static_cast<int>(queueLength & 0xFFFF));
@@ -190,14 +198,13 @@ void Initilize_Rescan2(int game, ServerPredicate predicate)
     }
     g_scanContinueEvent.Reset();
 
-    const int maxThreads = static_cast<int>(
-        std::min<size_t>(static_cast<size_t>(BoundedWorkerCount(AppSettings.MaxScanThreads)),
-                         queueLength));
+    const int maxThreads = static_cast<int>(std::min<size_t>(
+        static_cast<size_t>(BoundedWorkerCount(run.settings.maxThreads)), queueLength));
     std::vector<std::thread> workers;
     workers.reserve(static_cast<size_t>(maxThreads));
     for (int j = 0; j < maxThreads; ++j) {
         try {
-            workers.emplace_back([game] { Get_ServerStatusThread2(game); });
+            workers.emplace_back([&run] { Get_ServerStatusThread2(run); });
         } catch (const std::system_error&) {
             continue; // the others share its part of the queue
         }
@@ -209,7 +216,7 @@ void Initilize_Rescan2(int game, ServerPredicate predicate)
         SetThreadDebugName(workers.back().native_handle(), "Get_ServerStatusThread2");
     }
     g_scanContinueEvent.Set();
-    LogMessage(LOG_OPERATION, "MAX_THREADS %d, ", BoundedWorkerCount(AppSettings.MaxScanThreads));
+    LogMessage(LOG_OPERATION, "MAX_THREADS %d, ", BoundedWorkerCount(run.settings.maxThreads));
 
     AwaitWorkers(workers, maxThreads);
 
