@@ -12,7 +12,8 @@
 #include <atomic>
 
 // Set while a rebuild runs. Threads about to empty or reload the collections
-// wait for it to clear first.
+// wait for it to clear first. Set by whoever starts a rebuild (a single
+// compare-and-set), cleared by the rebuild when it ends; atomic, no lock.
 extern std::atomic<bool> g_redrawRunning;
 
 // What a rebuild of game `game` reads besides the collection.

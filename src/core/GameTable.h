@@ -1,5 +1,24 @@
 #pragma once
 // The nine games the program serves: one GAME_INFO record each, indexed by GameIndex.
+//
+// Who touches GameTable, and under which lock:
+// - The configured fields (every field but the four run-time ones below) are
+//   written by the user-interface thread alone (settings load, defaults, the
+//   options dialog, the filter tree's view modes and switches), holding
+//   SettingsLock() exclusively (core/SettingsLock.h). Other threads read them
+//   only through a copy taken under the lock shared: GameSettingsSnapshot, or
+//   the filter and rebuild snapshots of src/browse.
+// - ServerCount: written by the thread that fills the game's collection (the
+//   refresh thread during a refresh: master merge, list download; the
+//   user-interface thread otherwise: list load, clear, delete all), read by
+//   the refresh thread for the game's node text and by the user-interface
+//   thread when it builds the filter tree. No lock.
+// - TreeItem: the user-interface thread alone (the filter tree).
+// - Servers: set once by the first InitGameTable and never changed; any thread
+//   may read it (GameServers(game) gives the same collection).
+// - ScanIndex: the scan's next queue position, set by Initilize_Rescan2 and
+//   advanced by the scan workers, always under the scan lock (src/scan).
+// Restoring the defaults keeps all four run-time fields.
 #include <atomic>
 #include <cstdint>
 
@@ -59,7 +78,9 @@ struct GAME_INFO {
 
 extern GAME_INFO GameTable[MAX_GAMES];
 
-// The game whose list is shown (set from the settings at start, then by the filter tree).
+// The game whose list is shown. Written by the user-interface thread (settings
+// load, the filter tree's game selection); read by any thread (refresh,
+// rebuild, stop), which loads it once and keeps to that value. Atomic, no lock.
 extern std::atomic<GameIndex> g_currentGame;
 
 // Sets the configured fields of the nine records to their built-in defaults,

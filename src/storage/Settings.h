@@ -3,8 +3,15 @@
 // state and the filter tree's version text, stored together with the game
 // table in "config.xml" in the user data folder.
 //
-// Only the user-interface thread writes these values; workers read plain
-// numbers of them (MaxScanThreads, ScanPause, the socket time-out) while they run.
+// Who touches AppSettings, ServerListSortAscending and LastSortColumn: the
+// user-interface thread writes them (settings load, defaults, the options
+// dialog, the filter tree, header clicks), holding SettingsLock()
+// (core/SettingsLock.h) exclusively, and reads them without it. Any other
+// thread reads them only through a copy taken under the lock shared when its
+// work starts: the scan (TakeScanSettings), the list rebuild and the filtered
+// scan (src/browse), a query's time-out (CurrentSocketTimeoutMs), the save
+// on the shutdown thread. TreeViewVersion is the user-interface thread's alone
+// (and the save's).
 #include <cstdint>
 
 struct APP_SETTINGS {
