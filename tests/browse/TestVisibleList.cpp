@@ -1,10 +1,12 @@
 #include "BrowseTestKit.h"
 
 #include "browse/ServerFilter.h"
+#include "browse/ServerSort.h"
 #include "browse/VisibleList.h"
 #include "core/SettingsLock.h"
 #include "protocol/Records.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <shared_mutex>
@@ -149,6 +151,33 @@ TEST_F(VisibleListTest, RedrawRequestRebuildsCurrentGameOnAThread)
     EXPECT_EQ(Refs(Visible(GAME_Q3)), Q3Expected());
     EXPECT_EQ(m_ui.itemCount, 3);
     EXPECT_TRUE(Visible(GAME_ET).empty());
+}
+
+TEST_F(VisibleListTest, ClicksWhileTheRebuildThreadRunsWaitForTheNextRebuild)
+{
+    // Unlike the test above nothing holds the rebuild back: the clicks race
+    // its walk (the ThreadSanitizer run of this suite watches them).
+    constexpr uint32_t kRecords = 20000;
+    GameTable[GAME_Q3].FilterHideOffline = 1;
+    for (uint32_t i = 0; i < kRecords; ++i) {
+        SERVER_INFO r = ShownRecord(GAME_Q3);
+        r.dwPing = (i % 2 == 0) ? 20 : PING_NO_ANSWER;
+        Add(GAME_Q3, r, i);
+    }
+    g_currentGame = GAME_Q3;
+    InitilizeRedrawServerListThread();
+    for (int click = 0; g_redrawRunning.load(); ++click) {
+        SetViewMode(click % 2 == 0 ? VIEW_JOINED : VIEW_ALL); // joined: hides every record
+        ClickServerListHeader(9);
+    }
+    ASSERT_TRUE(WaitForRedrawDone());
+
+    std::vector<int32_t> rows = Indexes(Visible(GAME_Q3));
+    std::sort(rows.begin(), rows.end());
+    std::vector<int32_t> answered;
+    for (uint32_t i = 0; i < kRecords; i += 2)
+        answered.push_back(static_cast<int32_t>(i));
+    EXPECT_EQ(rows, answered);
 }
 
 TEST_F(VisibleListTest, ExclusiveRebuildWaitsForTheRunningOne)
