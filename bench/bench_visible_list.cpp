@@ -23,7 +23,6 @@ constexpr int kGame = GAME_Q3;
 void FillCollection(int count)
 {
     ClearAllServerLists();
-    GameTable[kGame].Servers = &GameServers(kGame);
     static const char* const kMaps[] = {"q3dm17", "q3tourney2", "q3dm6", "ctf4", "pro-q3dm6"};
     SERVER_INFO r;
     for (int i = 0; i < count; ++i) {
@@ -53,7 +52,7 @@ void BM_RebuildAndSort(benchmark::State& state)
     LastSortColumn = static_cast<int32_t>(state.range(1));
     for (auto _ : state) {
         g_redrawRunning.store(true);
-        RebuildVisibleList(GameTable[kGame]);
+        RebuildVisibleList(TakeRebuildSnapshot(kGame));
     }
     state.SetItemsProcessed(state.iterations() * count);
     ClearAllServerLists();
@@ -67,7 +66,7 @@ void BM_HeaderClickSort(benchmark::State& state)
     FillCollection(count);
     g_currentGame = kGame;
     g_redrawRunning.store(true);
-    RebuildVisibleList(GameTable[kGame]);
+    RebuildVisibleList(TakeRebuildSnapshot(kGame));
     const int column = static_cast<int>(state.range(1));
     for (auto _ : state)
         ClickServerListHeader(column);

@@ -34,7 +34,7 @@ int ShutdownWorker(const std::function<void()>& destroyWindow)
 
 void ExitApplication(std::function<void()> destroyWindow)
 {
-    RefreshServerDetails(g_currentGame, nullptr); // forget the selected server
+    ForgetCurrentServer(); // the selected server
     bCancelRefresh.store(true);
     bStopScan.store(true);
     try {
@@ -47,7 +47,7 @@ void ExitApplication(std::function<void()> destroyWindow)
 
 void SaveForTray()
 {
-    RefreshServerDetails(g_currentGame, nullptr);
+    ForgetCurrentServer();
     SaveAllServerLists();
     SaveSettings();
 }

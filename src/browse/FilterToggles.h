@@ -31,6 +31,10 @@ inline constexpr int32_t FILTER_NO_PRIVATE = 128;
 inline constexpr int32_t FILTER_MIN_PLAYERS = 100;
 inline constexpr int32_t FILTER_MAX_PLAYERS = 101;
 
+// These write the live settings: the caller, on the user-interface thread,
+// holds SettingsLock() exclusively while it calls them on GameTable or for
+// the program-wide values.
+
 // A per-game item of `game`: a switch takes the new state, a mask item
 // (types 24, 25) sets or clears its value's bits. Types 0 and 32 change
 // nothing and keep the state; unknown types give state 0.

@@ -6,6 +6,7 @@
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/Paths.h"
+#include "core/SettingsLock.h"
 #include "core/Text.h"
 #include "core/ServerCollection.h"
 #include "storage/AtomicFile.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <shared_mutex>
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -89,6 +91,7 @@ bool IsGame(int game)
 
 void ResetGameFilters()
 {
+    std::unique_lock lock(SettingsLock());
     for (GAME_INFO& g : GameTable) {
         g.FilterHideFull = 0;
         g.FilterNoPrivate = 0;
@@ -197,8 +200,13 @@ int FilterTreeModel::LoadFilterTree()
                 m_view->SetItemBold(g.TreeItem, true);
         }
     }
-    AppSettings.NumMinPlayers = GetFilterItemValue(FILTER_MIN_PLAYERS, TREE_ACTION_GLOBAL_FILTER_VALUE);
-    AppSettings.NumMaxPlayers = GetFilterItemValue(FILTER_MAX_PLAYERS, TREE_ACTION_GLOBAL_FILTER_VALUE);
+    const int32_t minPlayers = GetFilterItemValue(FILTER_MIN_PLAYERS, TREE_ACTION_GLOBAL_FILTER_VALUE);
+    const int32_t maxPlayers = GetFilterItemValue(FILTER_MAX_PLAYERS, TREE_ACTION_GLOBAL_FILTER_VALUE);
+    {
+        std::unique_lock lock(SettingsLock());
+        AppSettings.NumMinPlayers = minPlayers;
+        AppSettings.NumMaxPlayers = maxPlayers;
+    }
     RebuildCountrySelection();
     if (m_view)
         m_view->FocusTree();
@@ -452,7 +460,11 @@ int FilterTreeModel::TreeView_GetSelection2()
                 groupIndex.push_back(static_cast<int>(i));
             }
         }
-        const int32_t state = ToggleGlobalFilter({r.type, r.value, r.state}, group);
+        int32_t state;
+        {
+            std::unique_lock lock(SettingsLock());
+            state = ToggleGlobalFilter({r.type, r.value, r.state}, group);
+        }
         for (size_t k = 0; k < group.size(); ++k) {
             TREE_ITEM_RECORD& other = m_records[groupIndex[k]];
             if (other.state != group[k].state) {
@@ -468,7 +480,10 @@ int FilterTreeModel::TreeView_GetSelection2()
     }
     case TREE_ACTION_GAME_FILTER:
         if (IsGame(r.game)) {
-            r.state = ToggleGameFilter(GameTable[r.game], {r.type, r.value, r.state});
+            {
+                std::unique_lock lock(SettingsLock());
+                r.state = ToggleGameFilter(GameTable[r.game], {r.type, r.value, r.state});
+            }
             SetImage(index, ImageOf(r.icon, r.state));
         }
         break;
@@ -491,7 +506,10 @@ int FilterTreeModel::SelectGame(int game)
         return 0;
     const GameIndex previous = g_currentGame.load();
     g_currentGame = static_cast<GameIndex>(game);
-    AppSettings.LastGameView = game;
+    {
+        std::unique_lock lock(SettingsLock());
+        AppSettings.LastGameView = game;
+    }
     // Only a change of game empties the old list: re-selecting the current
     // game (the click ending does) must not blank a list nothing rebuilds.
     if (IsGame(previous) && previous != game) {

@@ -1,18 +1,15 @@
 #include "browse/ServerFilter.h"
 
+#include "core/SettingsLock.h"
 #include "core/Text.h"
-#include "storage/Settings.h"
 
-#include <array>
-#include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <strings.h>
 
 namespace {
 
-using CountryCode = std::array<char, 4>; // three characters and the terminator
-
-// Replaced whole on change, so a worker testing a record keeps a consistent list.
+// Replaced whole on change, so a filter made earlier keeps a consistent list.
 std::mutex g_countryMutex;
 std::shared_ptr<const std::vector<CountryCode>> g_countries =
     std::make_shared<const std::vector<CountryCode>>();
@@ -23,10 +20,9 @@ std::shared_ptr<const std::vector<CountryCode>> Countries()
     return g_countries;
 }
 
-bool CountrySelected(const SERVER_INFO& record)
+bool CountrySelected(const SERVER_INFO& record, const std::vector<CountryCode>* countries)
 {
-    const auto countries = Countries();
-    if (countries->empty())
+    if (!countries || countries->empty())
         return true;
     const std::string code(FieldText(record.szCountryCode));
     for (const CountryCode& selected : *countries) {
@@ -38,55 +34,91 @@ bool CountrySelected(const SERVER_INFO& record)
 
 } // namespace
 
-bool IsServerVisible(const SERVER_INFO& r, const GAME_INFO& game)
+SERVER_FILTER ServerFilterOf(const GAME_INFO& game, const APP_SETTINGS& settings)
+{
+    SERVER_FILTER f;
+    f.ViewFlags = game.ViewFlags;
+    f.FilterHideFull = game.FilterHideFull;
+    f.FilterNoPrivate = game.FilterNoPrivate;
+    f.FilterOnlyPrivate = game.FilterOnlyPrivate;
+    f.FilterHideEmpty = game.FilterHideEmpty;
+    f.FilterPunkbuster = game.FilterPunkbuster;
+    f.FilterHideOffline = game.FilterHideOffline;
+    f.FilterRanked = game.FilterRanked;
+    f.FilterPure = game.FilterPure;
+    f.FilterHideBots = game.FilterHideBots;
+    f.FilterGameType = game.FilterGameType;
+    f.FilterMod = game.FilterMod;
+    f.Ping = settings.Ping;
+    f.NumMinPlayers = settings.NumMinPlayers;
+    f.NumMaxPlayers = settings.NumMaxPlayers;
+    f.NumMinPlayersActive = settings.NumMinPlayersActive;
+    f.NumMaxPlayersActive = settings.NumMaxPlayersActive;
+    f.countries = Countries();
+    return f;
+}
+
+SERVER_FILTER TakeServerFilter(int game)
+{
+    std::shared_lock lock(SettingsLock());
+    return ServerFilterOf(GameTable[game], AppSettings);
+}
+
+bool IsServerVisible(const SERVER_INFO& r, const SERVER_FILTER& f)
 {
     const uint32_t ping = static_cast<uint32_t>(r.dwPing);
     const uint32_t players = static_cast<uint32_t>(r.nPlayers);
 
-    if (game.FilterHideOffline && r.dwPing == PING_NO_ANSWER)
+    if (f.FilterHideOffline && r.dwPing == PING_NO_ANSWER)
         return false;
-    if (AppSettings.Ping != 0 && ping > static_cast<uint32_t>(AppSettings.Ping))
+    if (f.Ping != 0 && ping > static_cast<uint32_t>(f.Ping))
         return false;
-    if (game.FilterHideEmpty && r.nPlayers == 0)
+    if (f.FilterHideEmpty && r.nPlayers == 0)
         return false;
-    if (game.FilterHideFull && r.nPlayers >= r.nMaxPlayers)
+    if (f.FilterHideFull && r.nPlayers >= r.nMaxPlayers)
         return false;
-    if (AppSettings.NumMinPlayersActive && players < static_cast<uint32_t>(AppSettings.NumMinPlayers))
+    if (f.NumMinPlayersActive && players < static_cast<uint32_t>(f.NumMinPlayers))
         return false;
-    if (AppSettings.NumMaxPlayersActive && players > static_cast<uint32_t>(AppSettings.NumMaxPlayers))
+    if (f.NumMaxPlayersActive && players > static_cast<uint32_t>(f.NumMaxPlayers))
         return false;
-    if (game.FilterHideBots && r.cBots > 0)
+    if (f.FilterHideBots && r.cBots > 0)
         return false;
-    if (game.FilterRanked && r.cGameIndex == GAME_ETQW && r.bRanked == 0)
+    if (f.FilterRanked && r.cGameIndex == GAME_ETQW && r.bRanked == 0)
         return false;
-    if (game.FilterPure && r.bPure == 0)
+    if (f.FilterPure && r.bPure == 0)
         return false;
     if (r.cFailures >= UNREACHABLE_FAILURES && r.bFavorite == 0)
         return false;
-    if ((game.ViewFlags & VIEW_JOINED) && r.cJoinCount == 0)
+    if ((f.ViewFlags & VIEW_JOINED) && r.cJoinCount == 0)
         return false;
-    if ((game.ViewFlags & VIEW_FAVOURITES_OPEN) && (r.bFavorite == 0 || r.bNeedPass == 1))
+    if ((f.ViewFlags & VIEW_FAVOURITES_OPEN) && (r.bFavorite == 0 || r.bNeedPass == 1))
         return false;
-    if ((game.ViewFlags & VIEW_FAVOURITES_PRIVATE) && !(r.bNeedPass && r.bFavorite))
+    if ((f.ViewFlags & VIEW_FAVOURITES_PRIVATE) && !(r.bNeedPass && r.bFavorite))
         return false;
-    if (game.FilterPunkbuster && r.bPunkBuster == 0)
+    if (f.FilterPunkbuster && r.bPunkBuster == 0)
         return false;
-    if (game.FilterNoPrivate && r.bNeedPass)
+    if (f.FilterNoPrivate && r.bNeedPass)
         return false;
-    if (game.FilterOnlyPrivate && r.bNeedPass == 0)
+    if (f.FilterOnlyPrivate && r.bNeedPass == 0)
         return false;
-    if (game.FilterGameType && (game.FilterGameType & r.wGameType & 0xFFFF) == 0)
+    if (f.FilterGameType && (f.FilterGameType & r.wGameType & 0xFFFF) == 0)
         return false;
-    if (game.FilterMod && (game.FilterMod & r.wModFlag & 0xFF) == 0)
+    if (f.FilterMod && (f.FilterMod & r.wModFlag & 0xFF) == 0)
         return false;
-    return CountrySelected(r);
+    return CountrySelected(r, f.countries.get());
+}
+
+void SetGameViewMode(int game, int32_t mode)
+{
+    if (game < 0 || game >= MAX_GAMES)
+        return;
+    std::unique_lock lock(SettingsLock());
+    GameTable[game].ViewFlags = mode;
 }
 
 void SetViewMode(int32_t mode)
 {
-    const int current = g_currentGame;
-    if (current >= 0 && current < MAX_GAMES)
-        GameTable[current].ViewFlags = mode;
+    SetGameViewMode(g_currentGame, mode);
 }
 
 void SetCountrySelection(const std::vector<std::string>& codes)

@@ -2,6 +2,7 @@
 
 #include "browse/CompareText.h"
 #include "core/GameTable.h"
+#include "core/SettingsLock.h"
 #include "core/Text.h"
 #include "core/EngineEvents.h"
 #include "storage/Settings.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 #include <string_view>
 #include <vector>
 
@@ -112,22 +114,6 @@ std::vector<uint32_t> RecordOrder(const std::vector<SERVER_REF>& refs, size_t re
     return order;
 }
 
-bool SortFlag(int column)
-{
-    return column >= 0 && column < SORT_COLUMNS && ServerListSortAscending[column] != 0;
-}
-
-// What every sort ends with, whether or not it had a list to sort.
-void ShowSorted(int game, int column, size_t length)
-{
-    ReportEngineEvent([&](EngineEvents& events) {
-        events.SortChanged(column, SortFlag(column));
-        events.VisibleListChanged(game, static_cast<int>(length));
-    });
-    if (LastSortColumn != column) // the rebuild thread mostly stores the same value
-        LastSortColumn = column;
-}
-
 // vVisible's entries in the order of `column`. Takes `servers.lock` only
 // while it copies the entries and their keys.
 std::vector<SERVER_REF> SortedRefs(SERVER_COLLECTION& servers, int column, bool greaterFirst)
@@ -201,13 +187,32 @@ std::vector<SERVER_REF> SortedRefs(SERVER_COLLECTION& servers, int column, bool 
     return sorted;
 }
 
+// What every sort ends with, whether or not it had a list to sort.
+void ShowSorted(int game, int column, bool flag, size_t length)
+{
+    ReportEngineEvent([&](EngineEvents& events) {
+        events.SortChanged(column, flag);
+        events.VisibleListChanged(game, static_cast<int>(length));
+    });
+}
+
+void StoreLastSortColumn(int column)
+{
+    std::unique_lock lock(SettingsLock());
+    LastSortColumn = column;
+}
+
 } // namespace
 
-void SortVisibleListOf(SERVER_COLLECTION& servers, int column)
+bool ServerListSortFlag(int column)
+{
+    return column >= 0 && column < SORT_COLUMNS && ServerListSortAscending[column] != 0;
+}
+
+void SortVisibleListAs(SERVER_COLLECTION& servers, int column, bool flag)
 {
     size_t length = 0;
     if (column >= 0 && column < SERVER_SORT_COLUMNS) {
-        const bool flag = SortFlag(column);
         // No row may be appended between the copy and the swap, or it would be lost.
         std::lock_guard<std::mutex> rows(servers.rowLock);
         std::vector<SERVER_REF> sorted = SortedRefs(servers, column, column == 4 ? !flag : flag);
@@ -218,21 +223,31 @@ void SortVisibleListOf(SERVER_COLLECTION& servers, int column)
         std::lock_guard<std::mutex> lock(servers.lock);
         length = servers.vVisible.size();
     }
-    ShowSorted(GameOfCollection(servers), column, length);
+    ShowSorted(GameOfCollection(servers), column, flag, length);
+}
+
+void SortVisibleListOf(SERVER_COLLECTION& servers, int column)
+{
+    SortVisibleListAs(servers, column, ServerListSortFlag(column));
+    StoreLastSortColumn(column);
 }
 
 void SortVisibleList(int column)
 {
     const int current = g_currentGame;
-    if (current >= 0 && current < MAX_GAMES)
+    if (current >= 0 && current < MAX_GAMES) {
         SortVisibleListOf(GameServers(current), column);
-    else
-        ShowSorted(-1, column, 0);
+        return;
+    }
+    ShowSorted(-1, column, ServerListSortFlag(column), 0);
+    StoreLastSortColumn(column);
 }
 
 void ClickServerListHeader(int column)
 {
-    if (column >= 0 && column < SORT_COLUMNS)
+    if (column >= 0 && column < SORT_COLUMNS) {
+        std::unique_lock lock(SettingsLock());
         ServerListSortAscending[column] = ServerListSortAscending[column] == 0 ? 1 : 0;
+    }
     SortVisibleList(column);
 }

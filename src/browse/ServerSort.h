@@ -16,10 +16,20 @@ inline constexpr int SERVER_SORT_COLUMNS = 11; // columns 0..10 have a comparato
 // nPlayers, 8 szCountry (bytes, letter case counts), 9 dwPing (unsigned),
 // 10 szAddress (CompareText).
 
-// Sorts the collection's vVisible by `column` (entries with equal keys keep
-// their order), sets the header arrow from the column's flag and the view's
-// item count, and stores `column` as LastSortColumn. A column outside 0..10
-// sorts nothing but does the rest.
+// The direction flag of `column` (its ServerListSortAscending entry set;
+// false outside 0..11). Reads the live flags: for the user-interface thread,
+// or a holder of SettingsLock().
+bool ServerListSortFlag(int column);
+
+// Sorts the collection's vVisible by `column` in the direction `flag` gives
+// (entries with equal keys keep their order), then sets the header arrow and
+// the view's item count. A column outside 0..10 sorts nothing but does the
+// rest. Reads and writes no setting: the list rebuild sorts with the column
+// and flag of its snapshot.
+void SortVisibleListAs(SERVER_COLLECTION& servers, int column, bool flag);
+
+// SortVisibleListAs with the column's flag as it stands, then stores `column`
+// as LastSortColumn. For the user-interface thread.
 void SortVisibleListOf(SERVER_COLLECTION& servers, int column);
 
 // SortVisibleListOf on the current game's collection.

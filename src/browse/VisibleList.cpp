@@ -3,18 +3,19 @@
 #include "browse/PlayerList.h"
 #include "browse/ServerFilter.h"
 #include "browse/ServerSort.h"
-#include "core/EventLog.h"
 #include "core/EngineEvents.h"
+#include "core/EventLog.h"
 #include "core/ServerCollection.h"
+#include "core/SettingsLock.h"
 #include "platform/System.h"
 #include "protocol/QueryReceivers.h"
 #include "protocol/Records.h"
 #include "protocol/ServerDetails.h"
 #include "scan/ListRebuild.h"
-#include "storage/Settings.h"
 
 #include <cerrno>
 #include <chrono>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -28,12 +29,23 @@ constexpr auto kRedrawPoll = std::chrono::milliseconds(300);
 
 } // namespace
 
-void RebuildVisibleList(GAME_INFO& game)
+REBUILD_SNAPSHOT TakeRebuildSnapshot(int game)
 {
-    const int index = game.gametype;
-    ReportEngineEvent([&](EngineEvents& events) { events.VisibleListChanged(index, 0); });
+    REBUILD_SNAPSHOT snapshot;
+    snapshot.game = game;
+    std::shared_lock lock(SettingsLock());
+    snapshot.filter = ServerFilterOf(GameTable[game], AppSettings);
+    snapshot.sortColumn = LastSortColumn;
+    snapshot.sortFlag = ServerListSortFlag(LastSortColumn);
+    return snapshot;
+}
 
-    SERVER_COLLECTION& servers = *game.Servers;
+void RebuildVisibleList(const REBUILD_SNAPSHOT& snapshot)
+{
+    const int game = snapshot.game;
+    ReportEngineEvent([&](EngineEvents& events) { events.VisibleListChanged(game, 0); });
+
+    SERVER_COLLECTION& servers = GameServers(snapshot.game);
     std::vector<SERVER_REF> visible;
     size_t count;
     {
@@ -51,7 +63,7 @@ void RebuildVisibleList(GAME_INFO& game)
             if (!servers.CopyOutLocked(static_cast<int32_t>(i), copy))
                 break; // the collection was emptied meanwhile
         }
-        if (IsServerVisible(copy, game))
+        if (IsServerVisible(copy, snapshot.filter))
             visible.push_back({copy.nIndex, copy.cGameIndex});
     }
     {
@@ -62,13 +74,13 @@ void RebuildVisibleList(GAME_INFO& game)
         servers.vVisible = std::move(visible);
     }
     if (count > 0)
-        SortVisibleListOf(servers, LastSortColumn);
+        SortVisibleListAs(servers, snapshot.sortColumn, snapshot.sortFlag);
     size_t length;
     {
         std::lock_guard<std::mutex> lock(servers.lock);
         length = servers.vVisible.size();
     }
-    ReportEngineEvent([&](EngineEvents& events) { events.VisibleListChanged(index, static_cast<int>(length)); });
+    ReportEngineEvent([&](EngineEvents& events) { events.VisibleListChanged(game, static_cast<int>(length)); });
     g_redrawRunning.store(false);
 }
 
@@ -78,14 +90,14 @@ void WaitForRebuildToEnd()
         std::this_thread::sleep_for(kRedrawPoll);
 }
 
-void RebuildVisibleListExclusive(GAME_INFO& game)
+void RebuildVisibleListExclusive(int game)
 {
     bool expected = false;
     while (!g_redrawRunning.compare_exchange_weak(expected, true)) {
         expected = false;
         std::this_thread::sleep_for(kRedrawPoll);
     }
-    RebuildVisibleList(game);
+    RebuildVisibleList(TakeRebuildSnapshot(game));
 }
 
 void InitilizeRedrawServerListThread()
@@ -96,11 +108,10 @@ void InitilizeRedrawServerListThread()
         return;
     bool expected = false;
     if (g_redrawRunning.compare_exchange_strong(expected, true)) {
-        GAME_INFO& game = GameTable[current];
         try {
-            std::thread([&game] {
+            std::thread([snapshot = TakeRebuildSnapshot(current)] {
                 SetCurrentThreadName("RebuildVisible");
-                RebuildVisibleList(game);
+                RebuildVisibleList(snapshot);
             }).detach();
         } catch (const std::system_error& error) {
             LogMessage(LOG_SYSCALL, "CreateThread failed (%d)\n", error.code().value());
@@ -119,12 +130,21 @@ void ListAddedServer(int game, SERVER_INFO* server)
         AddServerRow(game, *server);
 }
 
+// What a filtered refresh of `game` rescans: the servers the filter shows as
+// it stands when the scan starts.
+ServerPredicate VisibleServers(int game)
+{
+    return [filter = TakeServerFilter(game)](const SERVER_INFO& record) {
+        return IsServerVisible(record, filter);
+    };
+}
+
 } // namespace
 
 void ConnectVisibleList()
 {
     LIST_REBUILD_HOOKS hooks;
-    hooks.isVisible = IsServerVisible;
+    hooks.visibleServers = VisibleServers;
     hooks.requestRebuild = InitilizeRedrawServerListThread;
     hooks.rebuildNow = RebuildVisibleListExclusive;
     hooks.waitForRebuild = WaitForRebuildToEnd;

@@ -5,6 +5,7 @@
 #include "core/HostPort.h"
 #include "protocol/Records.h"
 #include "protocol/ServerDetails.h"
+#include "storage/Settings.h"
 
 int32_t AddFavoriteAddress(const std::string& text, size_t maxLength)
 {
@@ -33,6 +34,6 @@ void RefreshAddedServer(int32_t nIndex)
         return;
     record.pPlayers = nullptr;
     record.pServerRules = nullptr;
-    RefreshServerDetails(game, &record);
+    RefreshServerDetails(game, &record, CurrentSocketTimeoutMs());
     WriteServerBack(game, record);
 }

@@ -1,10 +1,13 @@
 #include "core/GameTable.h"
 
+#include "core/SettingsLock.h"
 #include "core/Text.h"
 #include "platform/WineRegistry.h"
 #include "core/ServerCollection.h"
 
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 #include <type_traits>
 
 GAME_INFO GameTable[MAX_GAMES];
@@ -86,43 +89,112 @@ int GameOfCollection(const SERVER_COLLECTION& servers)
     return -1;
 }
 
+namespace {
+
+// One record with its built-in defaults and the probe results; run-time fields zero.
+void FillDefaults(GAME_INFO& game, int g)
+{
+    std::memset(&game, 0, sizeof(game));
+    const GameDefaults& d = kDefaults[g];
+    game.gametype = static_cast<GameIndex>(g);
+    CopyText(game.GameName, d.name);
+    CopyText(game.Path, d.path);
+    CopyText(game.Cmd, d.cmd);
+    CopyText(game.MapPreview, d.mapPreview);
+    CopyText(game.MasterServer, d.masterServer);
+    CopyText(game.ProtcolName, d.protocolName);
+    CopyText(game.MasterGameName, d.masterGameName);
+    game.MasterServerPort = d.masterServerPort;
+    game.DefaultPort = d.defaultPort;
+    game.Protocol = d.protocol;
+    game.IconIndex = GameIconIndex(g);
+
+    switch (g) {
+    case GAME_ET: {
+        game.Active = ProbeInstalled(game.Path, "SOFTWARE\\Activision\\Wolfenstein - Enemy Territory",
+                                     "InstallPath");
+        // Appended whether or not the game was found.
+        size_t used = std::strlen(game.Path);
+        CopyText(game.Path + used, sizeof(game.Path) - used, "\\et.exe");
+        break;
+    }
+    case GAME_ETQW:
+        game.Active = ProbeInstalled(game.Path, "SOFTWARE\\Id\\ET - QUAKE Wars", "EXEString");
+        break;
+    case GAME_COD4:
+        game.Active = ProbeInstalled(game.Path, "SOFTWARE\\Activision\\Call of Duty 4", "EXEStringM");
+        break;
+    default:
+        break;
+    }
+    CopyText(game.ServerListFile, d.serverListFile);
+}
+
+template <size_t N>
+void CopyField(char (&to)[N], const char (&from)[N])
+{
+    std::memcpy(to, from, N);
+}
+
+} // namespace
+
+// A new field must be sorted into CopyConfiguredFields (or left out there as run-time state).
+static_assert(sizeof(GAME_INFO) == 2728, "GAME_INFO changed: review CopyConfiguredFields");
+
+void CopyConfiguredFields(GAME_INFO& to, const GAME_INFO& from)
+{
+    // Field by field: a whole-record copy would also write ScanIndex and
+    // ServerCount, which other threads change meanwhile.
+    to.gametype = from.gametype;
+    CopyField(to.GameName, from.GameName);
+    CopyField(to.Path, from.Path);
+    CopyField(to.Cmd, from.Cmd);
+    CopyField(to.MapPreview, from.MapPreview);
+    CopyField(to.yawn, from.yawn);
+    CopyField(to.splatterladder, from.splatterladder);
+    CopyField(to.webpath, from.webpath);
+    CopyField(to.MasterServer, from.MasterServer);
+    CopyField(to.ProtcolName, from.ProtcolName);
+    CopyField(to.MasterGameName, from.MasterGameName);
+    to.Active = from.Active;
+    to.ViewFlags = from.ViewFlags;
+    to.MasterServerPort = from.MasterServerPort;
+    to.DefaultPort = from.DefaultPort;
+    to.Protocol = from.Protocol;
+    to.IconIndex = from.IconIndex;
+    CopyField(to.ServerListFile, from.ServerListFile);
+    to.FilterHideFull = from.FilterHideFull;
+    to.FilterNoPrivate = from.FilterNoPrivate;
+    to.FilterOnlyPrivate = from.FilterOnlyPrivate;
+    to.FilterHideEmpty = from.FilterHideEmpty;
+    to.FilterPunkbuster = from.FilterPunkbuster;
+    to.FilterHideOffline = from.FilterHideOffline;
+    to.FilterRanked = from.FilterRanked;
+    to.FilterPure = from.FilterPure;
+    to.FilterHideBots = from.FilterHideBots;
+    to.FilterGameType = from.FilterGameType;
+    to.FilterMod = from.FilterMod;
+}
+
+GAME_INFO GameSettingsSnapshot(int game)
+{
+    GAME_INFO copy;
+    std::memset(&copy, 0, sizeof(copy));
+    std::shared_lock lock(SettingsLock());
+    CopyConfiguredFields(copy, GameTable[game]);
+    return copy;
+}
+
 void InitGameTable()
 {
-    std::memset(GameTable, 0, sizeof(GameTable));
-
-    for (int g = 0; g < MAX_GAMES; ++g) {
-        GAME_INFO& game = GameTable[g];
-        const GameDefaults& d = kDefaults[g];
-        game.gametype = static_cast<GameIndex>(g);
-        CopyText(game.GameName, d.name);
-        CopyText(game.Path, d.path);
-        CopyText(game.Cmd, d.cmd);
-        CopyText(game.MapPreview, d.mapPreview);
-        CopyText(game.MasterServer, d.masterServer);
-        CopyText(game.ProtcolName, d.protocolName);
-        CopyText(game.MasterGameName, d.masterGameName);
-        game.MasterServerPort = d.masterServerPort;
-        game.DefaultPort = d.defaultPort;
-        game.Protocol = d.protocol;
-        game.IconIndex = GameIconIndex(g);
-        game.ViewFlags = 0;
-        game.Servers = &g_collections[g];
-        game.Active = 0;
-    }
-
-    GAME_INFO& et = GameTable[GAME_ET];
-    et.Active = ProbeInstalled(et.Path, "SOFTWARE\\Activision\\Wolfenstein - Enemy Territory",
-                               "InstallPath");
-    // Appended whether or not the game was found.
-    size_t used = std::strlen(et.Path);
-    CopyText(et.Path + used, sizeof(et.Path) - used, "\\et.exe");
-
-    GAME_INFO& etqw = GameTable[GAME_ETQW];
-    etqw.Active = ProbeInstalled(etqw.Path, "SOFTWARE\\Id\\ET - QUAKE Wars", "EXEString");
-
-    GAME_INFO& cod4 = GameTable[GAME_COD4];
-    cod4.Active = ProbeInstalled(cod4.Path, "SOFTWARE\\Activision\\Call of Duty 4", "EXEStringM");
-
+    GAME_INFO defaults[MAX_GAMES];
     for (int g = 0; g < MAX_GAMES; ++g)
-        CopyText(GameTable[g].ServerListFile, kDefaults[g].serverListFile);
+        FillDefaults(defaults[g], g);
+    {
+        std::unique_lock lock(SettingsLock());
+        for (int g = 0; g < MAX_GAMES; ++g) {
+            CopyConfiguredFields(GameTable[g], defaults[g]);
+            GameTable[g].Servers = &g_collections[g];
+        }
+    }
 }

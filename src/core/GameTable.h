@@ -1,5 +1,24 @@
 #pragma once
 // The nine games the program serves: one GAME_INFO record each, indexed by GameIndex.
+//
+// Who touches GameTable, and under which lock:
+// - The configured fields (every field but the four run-time ones below) are
+//   written by the user-interface thread alone (settings load, defaults, the
+//   options dialog, the filter tree's view modes and switches), holding
+//   SettingsLock() exclusively (core/SettingsLock.h). Other threads read them
+//   only through a copy taken under the lock shared: GameSettingsSnapshot, or
+//   the filter and rebuild snapshots of src/browse.
+// - ServerCount: written by the thread that fills the game's collection (the
+//   refresh thread during a refresh: master merge, list download; the
+//   user-interface thread otherwise: list load, clear, delete all), read by
+//   the refresh thread for the game's node text and by the user-interface
+//   thread when it builds the filter tree. No lock.
+// - TreeItem: the user-interface thread alone (the filter tree).
+// - Servers: set once by the first InitGameTable and never changed; any thread
+//   may read it (GameServers(game) gives the same collection).
+// - ScanIndex: the scan's next queue position, set by Initilize_Rescan2 and
+//   advanced by the scan workers, always under the scan lock (src/scan).
+// Restoring the defaults keeps all four run-time fields.
 #include <atomic>
 #include <cstdint>
 
@@ -59,14 +78,29 @@ struct GAME_INFO {
 
 extern GAME_INFO GameTable[MAX_GAMES];
 
-// The game whose list is shown (set from the settings at start, then by the filter tree).
+// The game whose list is shown. Written by the user-interface thread (settings
+// load, the filter tree's game selection); read by any thread (refresh,
+// rebuild, stop), which loads it once and keeps to that value. Atomic, no lock.
 extern std::atomic<GameIndex> g_currentGame;
 
-// Fills the nine records with their built-in defaults and probes the Wine
-// registry for installed games. Desktop integration (the URL schemes) is the
-// program's start-up's business, never the table's: headless tools fill the
-// table too.
+// Sets the configured fields of the nine records to their built-in defaults
+// and probes the Wine registry for installed games. The run-time fields
+// (ServerCount, TreeItem, ScanIndex) keep their values and Servers names the
+// game's collection, so a scan or rebuild under way goes on undisturbed.
+// Writes under SettingsLock(); the probes run before it is taken. Desktop
+// integration (the URL schemes) is the program's start-up's business, never
+// the table's: headless tools fill the table too.
 void InitGameTable();
+
+// Copies every configured field of `from` into `to`, leaving the run-time
+// fields of `to` (ServerCount, TreeItem, Servers, ScanIndex) untouched and
+// unread in `from`.
+void CopyConfiguredFields(GAME_INFO& to, const GAME_INFO& from);
+
+// The configured fields of game `game` (0..8) as they stand, copied under
+// SettingsLock() held shared; the run-time fields of the copy are zero. For
+// threads other than the user-interface thread.
+GAME_INFO GameSettingsSnapshot(int game);
 
 // Image index of a game's icon in the shared image list; 7 for any value outside 0..8.
 int8_t GameIconIndex(int game);

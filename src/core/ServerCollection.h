@@ -3,7 +3,22 @@
 // the server list (vVisible) and the scan queue (vScanQueue).
 //
 // Every access goes through `lock`: a record is copied out and written back
-// whole under it, so no reader ever sees a half-written record. The endpoint
+// whole under it, so no reader ever sees a half-written record.
+//
+// Who touches a game's collection (GameServers(game)):
+// - vServers: appended by the refresh thread (master merge, list download)
+//   and by the user-interface thread (list load, added servers); records are
+//   written back by the scan workers and the user-interface thread (a
+//   refreshed or joined server); read by all of these and the rebuild thread.
+//   Emptied only by the user-interface thread when no refresh or rebuild
+//   runs (bRefreshRunning, g_redrawRunning).
+// - vVisible: replaced by the rebuild thread, by sorts and by the search
+//   (user-interface thread), appended to by AddServerRow for each new server
+//   (refresh thread during a master merge, user-interface thread for an added
+//   address); read by the list view. Replacing or appending it takes
+//   `rowLock` first, then `lock`.
+// - vScanQueue: built and cleared by the refresh thread in Initilize_Rescan2,
+//   read by the scan workers (under the scan lock as well). The endpoint
 // index keeps the first record of each (dwIP, nPort) so that merging tens of
 // thousands of master entries stays linear.
 //

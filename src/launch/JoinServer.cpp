@@ -94,7 +94,7 @@ void JoinServer(SERVER_INFO record, const GAME_INFO& game)
     // The lists in a copy still belong to the stored record; the query would free them.
     record.pPlayers = nullptr;
     record.pServerRules = nullptr;
-    RefreshServerDetails(DetailsGameFor(record.nPort), &record);
+    RefreshServerDetails(DetailsGameFor(record.nPort), &record, CurrentSocketTimeoutMs());
     FreePlayerList(record.pPlayers);
     FreeRuleList(record.pServerRules);
 

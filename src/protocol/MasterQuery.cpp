@@ -90,14 +90,9 @@ struct Datagram {
     int32_t length = 0;
 };
 
-} // namespace
-
-size_t Q3_ComposeMasterRequest(int game, char (&buffer)[MASTER_REQUEST_CAPACITY])
+// The request of a game whose master settings are `info`.
+size_t ComposeRequest(const GAME_INFO& info, char (&buffer)[MASTER_REQUEST_CAPACITY])
 {
-    buffer[0] = '\0';
-    if (!IsGame(game))
-        return 0;
-    const GAME_INFO& info = GameTable[game];
     std::string_view gameName = FieldText(info.MasterGameName);
     unsigned protocol = static_cast<uint16_t>(info.Protocol);
 
@@ -116,6 +111,16 @@ size_t Q3_ComposeMasterRequest(int game, char (&buffer)[MASTER_REQUEST_CAPACITY]
                                                          : sizeof(buffer) - 1;
 }
 
+} // namespace
+
+size_t Q3_ComposeMasterRequest(int game, char (&buffer)[MASTER_REQUEST_CAPACITY])
+{
+    buffer[0] = '\0';
+    if (!IsGame(game))
+        return 0;
+    return ComposeRequest(GameSettingsSnapshot(game), buffer);
+}
+
 int Q3_GetServers(int game, int32_t* newServers)
 {
     return Q3_GetServersWithIdleLimit(game, MASTER_IDLE_LIMIT_MS, newServers);
@@ -128,10 +133,11 @@ int Q3_GetServersWithIdleLimit(int game, int idleLimitMs, int32_t* newServers)
     if (!IsGame(game))
         return MASTER_NO_SOCKET;
 
+    // The refresh thread's copy: the options may change the master meanwhile.
+    const GAME_INFO info = GameSettingsSnapshot(game);
     char request[MASTER_REQUEST_CAPACITY];
-    size_t requestLength = Q3_ComposeMasterRequest(game, request);
+    size_t requestLength = ComposeRequest(info, request);
 
-    GAME_INFO& info = GameTable[game];
     std::string master(FieldText(info.MasterServer));
     int socket = OpenUdpSocket(master.c_str(), static_cast<uint16_t>(info.MasterServerPort & 0xFFFF));
     if (socket < 0)
@@ -160,7 +166,7 @@ int Q3_GetServersWithIdleLimit(int game, int idleLimitMs, int32_t* newServers)
         if (pfd.revents & POLLIN) {
             LogMessage(LOG_TRACE, "\nFD_READ: %d, %d", 0, static_cast<int>(kept.size()));
             Datagram d;
-            d.bytes = ReceivePacket(socket, &d.length);
+            d.bytes = ReceivePacket(socket, &d.length, idleLimitMs); // readable already
             kept.push_back(std::move(d)); // kept even when empty: it counts towards the limit
         }
         if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) {
@@ -176,7 +182,7 @@ int Q3_GetServersWithIdleLimit(int game, int idleLimitMs, int32_t* newServers)
             added += Q3_ParseServers(d.bytes.get(), d.length, game);
         d.bytes.reset();
     }
-    info.ServerCount += added;
+    GameTable[game].ServerCount += added;
     if (newServers)
         *newServers = added;
     return MASTER_OK;
@@ -210,14 +216,14 @@ int32_t Q3_ParseServers(const char* datagram, int32_t length, int game)
     return added;
 }
 
-int Q4_GetServers(int game, int32_t* newServers)
+int Q4_GetServers(int game, int timeoutMs, int32_t* newServers)
 {
     if (newServers)
         *newServers = 0;
     if (!IsGame(game))
         return MASTER_NO_SOCKET;
 
-    GAME_INFO& info = GameTable[game];
+    const GAME_INFO info = GameSettingsSnapshot(game);
     std::string master(FieldText(info.MasterServer));
     int socket = OpenUdpSocket(master.c_str(), static_cast<uint16_t>(info.MasterServerPort & 0xFFFF));
     if (socket < 0)
@@ -231,14 +237,14 @@ int Q4_GetServers(int game, int32_t* newServers)
     int32_t added = 0;
     for (int i = 0; i < Q4_MASTER_MAX_DATAGRAMS; ++i) {
         int32_t length = 0;
-        std::unique_ptr<char[]> datagram = ReceivePacket(socket, &length);
+        std::unique_ptr<char[]> datagram = ReceivePacket(socket, &length, timeoutMs);
         if (!datagram)
             break;
         added += Q4_ParseServers(datagram.get(), length, game, onServerAdded);
     }
     CloseUdpSocket(socket);
 
-    info.ServerCount = static_cast<int32_t>(ServerRecordCount(game));
+    GameTable[game].ServerCount = static_cast<int32_t>(ServerRecordCount(game));
     if (newServers)
         *newServers = added;
     return MASTER_OK;

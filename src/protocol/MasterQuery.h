@@ -1,5 +1,7 @@
 #pragma once
 // Learning a game's server addresses from its master before a full refresh.
+// The exchanges read the game's master settings from a copy taken when they
+// start (GameSettingsSnapshot) and write only the game's ServerCount.
 //
 // Every address the collection does not hold yet becomes a new record with no
 // status (bNew 1, country not looked up); the scan that follows fills it.
@@ -88,12 +90,12 @@ int Q3_GetServersWithIdleLimit(int game, int idleLimitMs, int32_t* newServers);
 int32_t Q3_ParseServers(const char* datagram, int32_t length, int game);
 
 // Asks the idTech 4 master of game `game` with the 21-byte request and merges
-// up to Q4_MASTER_MAX_DATAGRAMS reply datagrams; the first wait that ends
-// without one (AppSettings' socket time-out) ends the exchange. Sets the
-// game's ServerCount to the size of its collection; *newServers as above.
-// Returns MASTER_OK, MASTER_NO_SOCKET (a game outside 0..8 too) or
-// MASTER_SEND_FAILED.
-int Q4_GetServers(int game, int32_t* newServers = nullptr);
+// up to Q4_MASTER_MAX_DATAGRAMS reply datagrams; the first wait of
+// `timeoutMs` milliseconds (the caller's socket time-out) that ends without
+// one ends the exchange. Sets the game's ServerCount to the size of its
+// collection; *newServers as above. Returns MASTER_OK, MASTER_NO_SOCKET (a
+// game outside 0..8 too) or MASTER_SEND_FAILED.
+int Q4_GetServers(int game, int timeoutMs, int32_t* newServers = nullptr);
 
 // Merges one idTech 4 reply datagram into game `game` and returns the number
 // of records it added. Entries start after the 10-byte header; a trailing

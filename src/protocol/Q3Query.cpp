@@ -290,7 +290,7 @@ void Q3_ApplyRules(SERVER_INFO& record, const SERVER_RULES* rules, int32_t playe
         record.cBots = LowByte(ReadDecimal(v));
 }
 
-int Q3_QueryServer(SERVER_INFO* record, const PlayerListReceiver& playerReceiver,
+int Q3_QueryServer(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver& playerReceiver,
                    const RuleListReceiver& ruleReceiver)
 {
     if (!record)
@@ -320,7 +320,7 @@ int Q3_QueryServer(SERVER_INFO* record, const PlayerListReceiver& playerReceiver
 
     const uint32_t sentAt = TickCountMs();
     int32_t length = 0;
-    std::unique_ptr<char[]> reply = ReceivePacket(s, &length);
+    std::unique_ptr<char[]> reply = ReceivePacket(s, &length, timeoutMs);
     if (!reply) {
         CountFailure(*record);
         CloseUdpSocket(s);
@@ -357,12 +357,13 @@ int Q3_QueryServer(SERVER_INFO* record, const PlayerListReceiver& playerReceiver
     return 0;
 }
 
-void Q3_QueryAndNotify(SERVER_INFO* record, const PlayerListReceiver& playerReceiver,
+void Q3_QueryAndNotify(SERVER_INFO* record, int timeoutMs,
+                       const PlayerListReceiver& playerReceiver,
                        const RuleListReceiver& ruleReceiver)
 {
     if (!record)
         return;
-    Q3_QueryServer(record, playerReceiver, ruleReceiver);
+    Q3_QueryServer(record, timeoutMs, playerReceiver, ruleReceiver);
     if (ServerUpdatedFn onUpdated = Q3_Receivers().onServerUpdated)
         onUpdated(record->nIndex);
     const int game = record->cGameIndex;

@@ -20,21 +20,23 @@ extern const char Q3_GETINFO[Q3_GETINFO_SIZE];
 // Longest "P" (Enemy Territory team slots) text kept; the rest is ignored.
 inline constexpr size_t Q3_SLOT_TEXT_MAX = 149;
 
-// Queries `record` in place: one request, at most one reply within the
-// socket time-out. Releases lists still attached to the record first and
-// again at the end (receivers see them in between).
+// Queries `record` in place: one request, at most one reply within
+// `timeoutMs` milliseconds (the caller's copy of the socket time-out).
+// Releases lists still attached to the record first and again at the end
+// (receivers see them in between).
 //
 // Returns -1 when `record` is null, the address does not resolve or no
 // socket connects (nothing else changes), or the send fails (cFailures + 1).
 // Otherwise 0: with no reply cFailures grows by one and dwPing stays 9999; a
 // reply sets dwPing, and when it is a status or info reply fills the fields,
 // clears bNew and sets bAnswered.
-int Q3_QueryServer(SERVER_INFO* record, const PlayerListReceiver& playerReceiver = {},
+int Q3_QueryServer(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver& playerReceiver = {},
                    const RuleListReceiver& ruleReceiver = {});
 
 // Q3_QueryServer, then the registered OnServerUpdated with record->nIndex.
 // Does nothing for a null record.
-void Q3_QueryAndNotify(SERVER_INFO* record, const PlayerListReceiver& playerReceiver = {},
+void Q3_QueryAndNotify(SERVER_INFO* record, int timeoutMs,
+                       const PlayerListReceiver& playerReceiver = {},
                        const RuleListReceiver& ruleReceiver = {});
 
 // Reads the key/value text of a reply of `length` bytes.

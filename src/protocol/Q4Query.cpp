@@ -274,7 +274,7 @@ void Q4_ApplyInfo(SERVER_INFO& record, const SERVER_RULES* rules, int32_t player
         record.nMaxPlayers = ReadDecimal(maxPlayers);
 }
 
-int Q4_QueryServer(SERVER_INFO* record, const PlayerListReceiver& players,
+int Q4_QueryServer(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver& players,
                    const RuleListReceiver& rules, Idtech4Form form)
 {
     if (!record)
@@ -297,7 +297,7 @@ int Q4_QueryServer(SERVER_INFO* record, const PlayerListReceiver& players,
 
     const uint32_t sentAt = TickCountMs();
     int32_t length = 0;
-    std::unique_ptr<char[]> packet = ReceivePacket(socket, &length);
+    std::unique_ptr<char[]> packet = ReceivePacket(socket, &length, timeoutMs);
     if (!packet) {
         CountFailure(*record);
         CloseUdpSocket(socket);
@@ -350,12 +350,12 @@ int Q4_QueryServer(SERVER_INFO* record, const PlayerListReceiver& players,
     return 0;
 }
 
-void Q4_QueryAndNotify(SERVER_INFO* record, const PlayerListReceiver& players,
+void Q4_QueryAndNotify(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver& players,
                        const RuleListReceiver& rules, Idtech4Form form)
 {
     if (!record)
         return;
-    Q4_QueryServer(record, players, rules, form);
+    Q4_QueryServer(record, timeoutMs, players, rules, form);
     if (ServerUpdatedFn updated = Q4_Receivers().onServerUpdated)
         updated(record->nIndex);
     const int game = record->cGameIndex;

@@ -61,7 +61,8 @@ PLAYER_INFO* Q4_ParsePlayers(SERVER_INFO& record, const uint8_t* start, const ui
 void Q4_ApplyInfo(SERVER_INFO& record, const SERVER_RULES* rules, int32_t playerCount);
 
 // Asks the server of `record` for its info with one request and at most one
-// reply, and fills the record from the answer. Returns -1 for a null record,
+// reply within `timeoutMs` milliseconds (the caller's copy of the socket
+// time-out), and fills the record from the answer. Returns -1 for a null record,
 // when no socket could be opened (the record is then unchanged) or when the
 // send failed (cFailures + 1); otherwise 0, also when no answer came
 // (cFailures + 1, dwPing stays 9999) or the server said "disconnect" (only
@@ -72,10 +73,10 @@ void Q4_ApplyInfo(SERVER_INFO& record, const SERVER_RULES* rules, int32_t player
 // When `players` is given, both lists stay attached to the record until its
 // next query; otherwise they are released before the call returns. Receivers
 // run on the calling thread.
-int Q4_QueryServer(SERVER_INFO* record, const PlayerListReceiver& players,
+int Q4_QueryServer(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver& players,
                    const RuleListReceiver& rules, Idtech4Form form);
 
 // Q4_QueryServer, then the registered OnServerUpdated with the record's
 // nIndex. Does nothing for a null record.
-void Q4_QueryAndNotify(SERVER_INFO* record, const PlayerListReceiver& players,
+void Q4_QueryAndNotify(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver& players,
                        const RuleListReceiver& rules, Idtech4Form form);

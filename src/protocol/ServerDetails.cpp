@@ -57,7 +57,7 @@ void SetServerDetailsReceivers(PlayerListReceiver players, RuleListReceiver rule
     state.ruleFiller = std::move(rules);
 }
 
-SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record)
+SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record, int timeoutMs)
 {
     DetailsState& state = State();
     uint64_t generation;
@@ -95,14 +95,19 @@ SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record)
     }
 
     if (game == GAME_ETQW || game == GAME_Q4)
-        Q4_QueryAndNotify(record, playerFiller, ruleFiller, Idtech4FormForGame(game));
+        Q4_QueryAndNotify(record, timeoutMs, playerFiller, ruleFiller, Idtech4FormForGame(game));
     else
-        Q3_QueryAndNotify(record, playerFiller, ruleFiller);
+        Q3_QueryAndNotify(record, timeoutMs, playerFiller, ruleFiller);
 
     std::lock_guard<std::mutex> guard(state.lock);
     if (state.generation == generation && state.hasCurrent)
         state.current = Detached(*record);
     return record;
+}
+
+void ForgetCurrentServer()
+{
+    RefreshServerDetails(GAME_ET, nullptr, 0);
 }
 
 bool GetCurrentServer(SERVER_INFO& out)

@@ -12,7 +12,8 @@ void SetServerDetailsReceivers(PlayerListReceiver players, RuleListReceiver rule
 
 // Makes `record` the current server and queries it at once, in place: games 1
 // and 3 with the idTech 4 query, other games 0..8 with the Quake III-family
-// query, both with the view fillers as receivers. Before the query it keeps
+// query, both with the view fillers as receivers, waiting at most `timeoutMs`
+// milliseconds (the caller's copy of the socket time-out) for the answer. Before the query it keeps
 // copies of the record's address, map and port, and a whole copy of the
 // collection record at record->nIndex (logged at level 40 and left as it was
 // when the index is out of range). For a game outside 0..8 nothing is copied
@@ -21,7 +22,10 @@ void SetServerDetailsReceivers(PlayerListReceiver players, RuleListReceiver rule
 // A null record only clears the current server. Returns `record`, which
 // stays the caller's: callers that want the answer kept write it back.
 // Runs on the user-interface thread; blocks for the length of the query.
-SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record);
+SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record, int timeoutMs);
+
+// Clears the current server (RefreshServerDetails with a null record).
+void ForgetCurrentServer();
 
 // The current server as it stood at the end of its refresh (before the query
 // while it is still running). False when there is none. The copy is ours,

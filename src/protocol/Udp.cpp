@@ -1,7 +1,5 @@
 #include "protocol/Udp.h"
 
-#include "storage/Settings.h"
-
 #include <netdb.h>
 #include <poll.h>
 #include <unistd.h>
@@ -38,23 +36,16 @@ int OpenUdpSocket(const char* host, uint16_t port, int family, int socktype, int
     return connected;
 }
 
-std::unique_ptr<char[]> ReceivePacket(int socket, int32_t* length)
+std::unique_ptr<char[]> ReceivePacket(int socket, int32_t* length, int timeoutMs)
 {
     if (length)
         *length = 0;
     if (socket < 0)
         return nullptr;
 
-    // A negative setting must not turn into poll's "wait forever".
-    long long waitMs = static_cast<long long>(AppSettings.SocketTimeoutSeconds) * 1000 +
-                       AppSettings.SocketTimeoutUseconds;
-    if (waitMs < 0)
-        waitMs = 0;
-    if (waitMs > 0x7fffffff)
-        waitMs = 0x7fffffff;
-
+    // A negative time-out must not turn into poll's "wait forever".
     pollfd pfd{socket, POLLIN, 0};
-    if (::poll(&pfd, 1, static_cast<int>(waitMs)) <= 0)
+    if (::poll(&pfd, 1, timeoutMs < 0 ? 0 : timeoutMs) <= 0)
         return nullptr;
 
     // One byte more than the largest accepted datagram, so the data is always

@@ -6,15 +6,14 @@
 // is all a headless refresh needs.
 #include "scan/ScanScheduler.h"
 
-struct GAME_INFO;
-
 struct LIST_REBUILD_HOOKS {
-    // The servers a filtered refresh rescans.
-    ServerPredicate isVisible = nullptr;
+    // The servers a filtered refresh of the game rescans, as the filter
+    // stands when it is asked.
+    ServerPredicate (*visibleServers)(int game) = nullptr;
     // Asks for a rebuild of the current game's list on a thread of its own.
     void (*requestRebuild)() = nullptr;
     // Rebuilds the game's list on the calling thread, never beside a rebuild thread.
-    void (*rebuildNow)(GAME_INFO& game) = nullptr;
+    void (*rebuildNow)(int game) = nullptr;
     // Returns once no rebuild runs.
     void (*waitForRebuild)() = nullptr;
 };

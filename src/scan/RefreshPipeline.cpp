@@ -14,6 +14,7 @@
 #include "scan/RefreshFlags.h"
 #include "scan/ScanScheduler.h"
 #include "scan/ThreadNames.h"
+#include "storage/Settings.h"
 
 #include <string>
 #include <system_error>
@@ -21,26 +22,33 @@
 
 namespace {
 
-ServerPredicate PredicateForMode(int mode)
+// The filter is the one that stands when the scan starts: the user may click
+// in the filter tree while it runs.
+ServerPredicate PredicateForMode(int game, int mode)
 {
-    return mode == REFRESH_FILTERED ? ListRebuildHooks().isVisible : nullptr;
+    if (mode != REFRESH_FILTERED || !ListRebuildHooks().visibleServers)
+        return nullptr;
+    return ListRebuildHooks().visibleServers(game);
 }
 
 void ScanWithIdtech4(Idtech4Form form)
 {
-    SetScanCallbacks([form](SERVER_INFO* record) { return Q4_QueryServer(record, {}, {}, form); },
-                     Q4_Receivers().onServerUpdated, true);
+    SetScanCallbacks(
+        [form](SERVER_INFO* record, int timeoutMs) {
+            return Q4_QueryServer(record, timeoutMs, {}, {}, form);
+        },
+        Q4_Receivers().onServerUpdated, true);
 }
 
 // False when the list could not be downloaded: nothing is scanned then.
-bool RefreshQuakeWars(int mode)
+bool RefreshQuakeWars(const GAME_INFO& info, int mode)
 {
     FWL_SetPath(g_szUserDataFolder);
-    if (Fetchwell(GameTable[GAME_ETQW].MasterServer, ETQW_LIST_FILE, nullptr) != FWL_OK)
+    if (Fetchwell(info.MasterServer, ETQW_LIST_FILE, nullptr) != FWL_OK)
         return false;
     LoadEtqwServerList();
     ScanWithIdtech4(Idtech4Form::QuakeWars);
-    Initilize_Rescan2(GAME_ETQW, PredicateForMode(mode));
+    Initilize_Rescan2(GAME_ETQW, PredicateForMode(GAME_ETQW, mode));
     return true;
 }
 
@@ -48,17 +56,18 @@ void RefreshQuake4(int mode)
 {
     ScanWithIdtech4(Idtech4Form::Quake4);
     if (mode == REFRESH_FULL)
-        Q4_GetServers(GAME_Q4);
-    Initilize_Rescan2(GAME_Q4, PredicateForMode(mode));
+        Q4_GetServers(GAME_Q4, CurrentSocketTimeoutMs());
+    Initilize_Rescan2(GAME_Q4, PredicateForMode(GAME_Q4, mode));
 }
 
 void RefreshQuake3Family(int game, int mode)
 {
-    SetScanCallbacks([](SERVER_INFO* record) { return Q3_QueryServer(record, {}, {}); },
-                     Q3_Receivers().onServerUpdated, true);
+    SetScanCallbacks(
+        [](SERVER_INFO* record, int timeoutMs) { return Q3_QueryServer(record, timeoutMs); },
+        Q3_Receivers().onServerUpdated, true);
     if (mode == REFRESH_FULL)
         Q3_GetServers(game);
-    Initilize_Rescan2(game, PredicateForMode(mode));
+    Initilize_Rescan2(game, PredicateForMode(game, mode));
 }
 
 void ReportRefreshEnded(int game, RefreshOutcome outcome)
@@ -83,7 +92,9 @@ void GetServerList(int mode)
     const int game = g_currentGame;
     if (game < 0 || game >= MAX_GAMES)
         return;
-    const char* gameName = GameTable[game].GameName;
+    // The game's names and master as they stand now; the options may change them meanwhile.
+    const GAME_INFO info = GameSettingsSnapshot(game);
+    const char* gameName = info.GameName;
 
     ReportEngineEvent([&](EngineEvents& events) { events.RefreshStarted(game); });
     LogMessage(LOG_OPERATION, "executing GetServerList");
@@ -99,7 +110,7 @@ void GetServerList(int mode)
     bool listed = true;
     switch (game) {
     case GAME_ETQW:
-        listed = RefreshQuakeWars(mode);
+        listed = RefreshQuakeWars(info, mode);
         break;
     case GAME_Q4:
         RefreshQuake4(mode);
@@ -133,7 +144,7 @@ void GetServerList(int mode)
         outcome = RefreshOutcome::Done;
         SetStatus(8, "Receiving %s servers... DONE!", gameName);
         if (game == g_currentGame && ListRebuildHooks().rebuildNow)
-            ListRebuildHooks().rebuildNow(GameTable[game]);
+            ListRebuildHooks().rebuildNow(game);
         bCancelRefresh.store(false);
     }
     EndRefresh(game, outcome);

@@ -1,6 +1,8 @@
 #include "scan/ScanScheduler.h"
 
 #include "core/EventLog.h"
+#include "core/GameTable.h"
+#include "core/SettingsLock.h"
 #include "core/EngineEvents.h"
 #include "platform/Event.h"
 #include "platform/System.h"
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -28,19 +31,23 @@ struct ScanCallbacks {
 
 // Set before the workers start and only read while they run.
 ScanCallbacks g_callbacks;
-ServerPredicate g_predicate = nullptr;
 
 std::mutex g_scanLock;        // the game's ScanIndex and the reading of vScanQueue
 std::mutex g_threadCountLock; // nRunningThreads
 int g_runningThreads = 0;
-// The scan's progress: servers queried of the queue's length, reported as they go.
+// Servers the running scan has queried, reported with its progress.
 std::atomic<int> g_scanned{0};
-int g_scanTotal = 0; // written before the workers start
 Event g_scanContinueEvent(true); // "ScanContinueEvent": workers end only once it is set
 
 int BoundedWorkerCount(int32_t setting)
 {
     return std::clamp<int32_t>(setting, 1, SCAN_MAX_WORKERS);
+}
+
+// The progress bar's range is a 16-bit number.
+int ProgressTotal(size_t queueLength)
+{
+    return static_cast<int>(queueLength & 0xFFFF);
 }
 
 void ShowScanText(const std::string& text)
@@ -50,13 +57,13 @@ void ShowScanText(const std::string& text)
     ReportEngineEvent([&](EngineEvents& events) { events.ScanText(text); });
 }
 
-size_t BuildScanQueue(int game, ServerPredicate predicate, size_t& total)
+size_t BuildScanQueue(int game, const ServerPredicate& predicate, size_t& total)
 {
     SERVER_COLLECTION& servers = GameServers(game);
     std::lock_guard<std::mutex> lock(servers.lock);
     servers.vScanQueue.clear();
     for (const SERVER_INFO& record : servers.vServers) {
-        if (!predicate || predicate(record, GameTable[game]))
+        if (!predicate || predicate(record))
             servers.vScanQueue.push_back({record.nIndex, record.cGameIndex});
     }
     total = servers.vServers.size();
@@ -90,11 +97,8 @@ void WriteBack(int game, const SERVER_INFO& record)
     servers.WriteBackLocked(record);
 }
 
-// The pause after each server ("ScanPause"), kept within its range even when
-// the setting was changed behind the settings reader.
-void PauseAfterServer()
+void PauseAfterServer(int32_t pauseMs)
 {
-    const int pauseMs = std::clamp<int32_t>(AppSettings.ScanPause, 0, 1000);
     if (pauseMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
 }
@@ -119,6 +123,17 @@ void AwaitWorkers(std::vector<std::thread>& workers, int maxThreads)
 
 } // namespace
 
+SCAN_SETTINGS TakeScanSettings()
+{
+    std::shared_lock lock(SettingsLock());
+    SCAN_SETTINGS settings;
+    settings.maxThreads = AppSettings.MaxScanThreads;
+    // Kept within its range even when the setting was changed behind the settings reader.
+    settings.pauseMs = std::clamp<int32_t>(AppSettings.ScanPause, 0, 1000);
+    settings.timeoutMs = SocketTimeoutMsOf(AppSettings);
+    return settings;
+}
+
 void SetScanCallbacks(ScanQueryFn query, ServerUpdatedFn afterEach, bool showProgress)
 {
     g_callbacks.query = std::move(query);
@@ -126,16 +141,10 @@ void SetScanCallbacks(ScanQueryFn query, ServerUpdatedFn afterEach, bool showPro
     g_callbacks.showProgress = showProgress;
 }
 
-int Get_ServerStatusThread2(int game)
+int Get_ServerStatusThread2(const SCAN_RUN& run)
 {
-    size_t queueLength;
-    {
-        std::lock_guard<std::mutex> scanLock(g_scanLock);
-        SERVER_COLLECTION& servers = GameServers(game);
-        std::lock_guard<std::mutex> lock(servers.lock);
-        queueLength = servers.vScanQueue.size();
-    }
-
+    const int game = run.game;
+    const size_t queueLength = run.queueLength;
     SERVER_INFO record;
     int position = 0;
     while (!bStopScan.load()) {
@@ -147,9 +156,9 @@ int Get_ServerStatusThread2(int game)
             DebugOutput(">>>>ERROR? Breaked scanning thread\n");
             break;
         }
-        if (!g_predicate || g_predicate(record, GameTable[game])) {
+        if (!run.predicate || run.predicate(record)) {
             if (g_callbacks.query)
-                g_callbacks.query(&record);
+                g_callbacks.query(&record, run.settings.timeoutMs);
             WriteBack(game, record);
         }
         if (g_callbacks.afterEach)
@@ -157,9 +166,10 @@ int Get_ServerStatusThread2(int game)
         ReportEngineEvent([&](EngineEvents& events) { events.ServerChanged(game, record.nIndex); });
         if (g_callbacks.showProgress) {
             const int done = ++g_scanned;
-            ReportEngineEvent([&](EngineEvents& events) { events.ScanProgress(done, g_scanTotal); });
+            const int total = ProgressTotal(queueLength);
+            ReportEngineEvent([&](EngineEvents& events) { events.ScanProgress(done, total); });
         }
-        PauseAfterServer();
+        PauseAfterServer(run.settings.pauseMs);
     }
 
     ShowScanText("Waiting for threads to die!");
@@ -173,15 +183,19 @@ void Initilize_Rescan2(int game, ServerPredicate predicate)
     LogMessage(LOG_OPERATION, "Initilize_Rescan2 func\n");
     if (game < 0 || game >= MAX_GAMES)
         return;
-    g_predicate = predicate;
+    SCAN_RUN run;
+    run.game = game;
+    run.settings = TakeScanSettings();
+    run.predicate = std::move(predicate);
 
     size_t total = 0;
-    const size_t queueLength = BuildScanQueue(game, predicate, total);
-    // The bar's range is a 16-bit number.
-    g_scanTotal = static_cast<int>(queueLength & 0xFFFF);
+    const size_t queueLength = BuildScanQueue(game, run.predicate, total);
+    run.queueLength = queueLength;
     g_scanned = 0;
-    if (g_callbacks.showProgress)
-        ReportEngineEvent([](EngineEvents& events) { events.ScanProgress(0, g_scanTotal); });
+    if (g_callbacks.showProgress) {
+        const int total = ProgressTotal(queueLength);
+        ReportEngineEvent([&](EngineEvents& events) { events.ScanProgress(0, total); });
+    }
     LogMessage(LOG_MILESTONE, "Prepare to scan %d servers of a total %d.\n",
                static_cast<int>(queueLength), static_cast<int>(total));
 
@@ -195,14 +209,13 @@ void Initilize_Rescan2(int game, ServerPredicate predicate)
     }
     g_scanContinueEvent.Reset();
 
-    const int maxThreads = static_cast<int>(
-        std::min<size_t>(static_cast<size_t>(BoundedWorkerCount(AppSettings.MaxScanThreads)),
-                         queueLength));
+    const int maxThreads = static_cast<int>(std::min<size_t>(
+        static_cast<size_t>(BoundedWorkerCount(run.settings.maxThreads)), queueLength));
     std::vector<std::thread> workers;
     workers.reserve(static_cast<size_t>(maxThreads));
     for (int j = 0; j < maxThreads; ++j) {
         try {
-            workers.emplace_back([game] { Get_ServerStatusThread2(game); });
+            workers.emplace_back([&run] { Get_ServerStatusThread2(run); });
         } catch (const std::system_error&) {
             continue; // the others share its part of the queue
         }
@@ -214,7 +227,7 @@ void Initilize_Rescan2(int game, ServerPredicate predicate)
         SetThreadDebugName(workers.back().native_handle(), "Get_ServerStatusThread2");
     }
     g_scanContinueEvent.Set();
-    LogMessage(LOG_OPERATION, "MAX_THREADS %d, ", BoundedWorkerCount(AppSettings.MaxScanThreads));
+    LogMessage(LOG_OPERATION, "MAX_THREADS %d, ", BoundedWorkerCount(run.settings.maxThreads));
 
     AwaitWorkers(workers, maxThreads);
 

@@ -13,7 +13,7 @@
 
 void StopScanningThread()
 {
-    RefreshServerDetails(g_currentGame, nullptr); // forget the current server
+    ForgetCurrentServer();
     bCancelRefresh.store(true);
     bStopScan.store(true);
     if (bStopOrShutdownInProgress.exchange(true))

@@ -2,9 +2,14 @@
 
 #include "core/EventLog.h"
 #include "core/GameTable.h"
+#include "core/SettingsLock.h"
 #include "core/Text.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 #include <type_traits>
 
 APP_SETTINGS AppSettings;
@@ -20,7 +25,7 @@ void SetDefaultSettings()
     LogMessage(LOG_MILESTONE, "Settings set to defaults.");
     InitGameTable();
 
-    APP_SETTINGS& s = AppSettings;
+    APP_SETTINGS s;
     std::memset(&s, 0, sizeof(s));
     CopyText(s.OptionalExePath, "C:\\Program Files\\Teamspeak2_RC2\\TeamSpeak.exe");
     CopyText(s.OptionalExeCmd,
@@ -45,4 +50,21 @@ void SetDefaultSettings()
     CopyText(s.WineCommand, "wine");
     CopyText(s.YawnHost, "www.yawn.be");
     CopyText(s.SplatterladderHost, "www.splatterladder.com");
+
+    std::unique_lock lock(SettingsLock());
+    AppSettings = s;
+}
+
+int32_t SocketTimeoutMsOf(const APP_SETTINGS& settings)
+{
+    // A negative setting must not turn into poll's "wait forever".
+    const long long ms = static_cast<long long>(settings.SocketTimeoutSeconds) * 1000 +
+                         settings.SocketTimeoutUseconds;
+    return static_cast<int32_t>(std::clamp<long long>(ms, 0, INT32_MAX));
+}
+
+int32_t CurrentSocketTimeoutMs()
+{
+    std::shared_lock lock(SettingsLock());
+    return SocketTimeoutMsOf(AppSettings);
 }

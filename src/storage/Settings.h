@@ -3,8 +3,15 @@
 // state and the filter tree's version text, stored together with the game
 // table in "config.xml" in the user data folder.
 //
-// Only the user-interface thread writes these values; workers read plain
-// numbers of them (MaxScanThreads, ScanPause, the socket time-out) while they run.
+// Who touches AppSettings, ServerListSortAscending and LastSortColumn: the
+// user-interface thread writes them (settings load, defaults, the options
+// dialog, the filter tree, header clicks), holding SettingsLock()
+// (core/SettingsLock.h) exclusively, and reads them without it. Any other
+// thread reads them only through a copy taken under the lock shared when its
+// work starts: the scan (TakeScanSettings), the list rebuild and the filtered
+// scan (src/browse), a query's time-out (CurrentSocketTimeoutMs), the save
+// on the shutdown thread. TreeViewVersion is the user-interface thread's alone
+// (and the save's).
 #include <cstdint>
 
 struct APP_SETTINGS {
@@ -67,9 +74,20 @@ extern int32_t LastSortColumn;                         // 7 (Players) at start
 // Version of the filter tree layout; filled by the filter tree, written only.
 extern char TreeViewVersion[20];
 
-// Sets the record and the game table to their defaults (the sort state and
-// the tree version are kept). Logs "Settings set to defaults.".
+// Sets the record and the game table's configured fields to their defaults
+// (the sort state, the tree version and the game table's run-time fields are
+// kept). Logs "Settings set to defaults.". Each of the two is replaced under
+// SettingsLock(), so a scan or rebuild under way keeps its snapshot and its
+// queue position. For the user-interface thread.
 void SetDefaultSettings();
+
+// The socket time-out of `settings` in milliseconds (seconds and the
+// milliseconds below one second together), never negative.
+int32_t SocketTimeoutMsOf(const APP_SETTINGS& settings);
+
+// The socket time-out as it stands, read under SettingsLock(): what a query
+// started outside a scan waits for its answer. Any thread may call it.
+int32_t CurrentSocketTimeoutMs();
 
 // Sets defaults, then overrides them from "config.xml". Returns 0 when the
 // file was read, 1 when it is missing, not well-formed or has no root

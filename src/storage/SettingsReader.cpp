@@ -3,6 +3,7 @@
 // default.
 #include "core/GameTable.h"
 #include "core/Paths.h"
+#include "core/SettingsLock.h"
 #include "core/Text.h"
 #include "storage/Settings.h"
 #include "storage/SettingsFormat.h"
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <sys/stat.h>
 #include <tinyxml2.h>
@@ -238,7 +241,10 @@ bool ReadSettingsFile(const std::string& path, std::string* bytes)
 
 int LoadSettings()
 {
-    std::memset(&AppSettings, 0, sizeof(AppSettings));
+    {
+        std::unique_lock lock(SettingsLock());
+        std::memset(&AppSettings, 0, sizeof(AppSettings));
+    }
     SetDefaultSettings();
     InitGameTable();
 
@@ -253,6 +259,7 @@ int LoadSettings()
     if (!root)
         return 1;
 
+    std::unique_lock lock(SettingsLock());
     ReadSingleElements(root);
     ReadSettingsList(root, "Filters", kFilterKeys);
     ReadSettingsList(root, "Options", kOptionKeys);

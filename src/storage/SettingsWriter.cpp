@@ -3,12 +3,14 @@
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/Paths.h"
+#include "core/SettingsLock.h"
 #include "core/Text.h"
 #include "core/Version.h"
 #include "storage/AtomicFile.h"
 #include "storage/Settings.h"
 #include "storage/SettingsFormat.h"
 
+#include <shared_mutex>
 #include <string>
 #include <tinyxml2.h>
 
@@ -128,6 +130,8 @@ void AddSingleElements(XMLElement* root)
 
 std::string BuildSettingsDocument()
 {
+    // The shutdown thread saves too, while the user-interface thread may still write.
+    std::shared_lock lock(SettingsLock());
     tinyxml2::XMLDocument doc;
     doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\""));
     XMLElement* root = doc.NewElement("VLTRcfg");

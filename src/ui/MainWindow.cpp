@@ -175,7 +175,7 @@ void MainWindow::OnFilterTreeClicked()
 {
     const int result = TreeView_GetSelection2();
     if (result >= 0 && result < MAX_GAMES) {
-        GameTable[result].ViewFlags = VIEW_ALL;
+        SetGameViewMode(result, VIEW_ALL);
         if (ServerRecordCount(result) == 0)
             StartGetServerList(REFRESH_FULL);
         else

@@ -3,6 +3,7 @@
 #include "core/MessageBox.h"
 #include "core/Paths.h"
 #include "app/DesktopSync.h"
+#include "core/SettingsLock.h"
 #include "ui/DialogPlacement.h"
 #include "ui/Fonts.h"
 #include "ui/GlobalHotkey.h"
@@ -15,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 
@@ -114,8 +117,12 @@ void OptionsDialog::FillPageTree()
 
 void OptionsDialog::CopyLiveSettings()
 {
+    // This thread is the only writer: it reads without the lock. The run-time
+    // fields stay zero, as scan workers may be changing them.
     std::memcpy(&m_copies->settings, &AppSettings, sizeof(APP_SETTINGS));
-    std::memcpy(m_copies->games, GameTable, sizeof(GameTable));
+    std::memset(m_copies->games, 0, sizeof(m_copies->games));
+    for (int g = 0; g < MAX_GAMES; ++g)
+        CopyConfiguredFields(m_copies->games[g], GameTable[g]);
 }
 
 void OptionsDialog::ShowOptionsPage()
@@ -165,6 +172,8 @@ void OptionsDialog::ApplyHotkey() const
 
 void OptionsDialog::CopyBack() const
 {
+    // A refresh or rebuild taking its snapshot meanwhile sees all or nothing.
+    std::unique_lock lock(SettingsLock());
     std::memcpy(&AppSettings, &m_copies->settings, sizeof(APP_SETTINGS));
     // Only what the pages edit goes back: a refresh running meanwhile keeps
     // its counters and the tree its item references.
@@ -183,6 +192,8 @@ void OptionsDialog::CopyBack() const
 void OptionsDialog::SetDefault()
 {
     // Takes effect at once; a later Cancel does not bring the old values back.
+    // A refresh under way keeps its place in the queue: the reset leaves the
+    // game table's run-time fields alone.
     SetDefaultSettings();
     CopyLiveSettings();
     m_shownItem = -1;

@@ -2,6 +2,7 @@
 
 #include "browse/FilterToggles.h"
 #include "browse/FilterTree.h"
+#include "core/SettingsLock.h"
 #include "storage/OptionsFields.h"
 #include "storage/Settings.h"
 #include "ui/DialogPlacement.h"
@@ -11,6 +12,9 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 
@@ -42,13 +46,12 @@ PlayerLimitDialog::PlayerLimitDialog(QWidget* owner, int kind) : QDialog(owner),
 void PlayerLimitDialog::Accept()
 {
     const int32_t number = ReadDecimalText(m_field->text().toStdString(), kNumberTextMax);
-    if (m_kind == PLAYER_LIMIT_MAXIMUM) {
-        AppSettings.NumMaxPlayers = number;
-        SetFilterItemValue(FILTER_MAX_PLAYERS, number);
-    } else {
-        AppSettings.NumMinPlayers = number;
-        SetFilterItemValue(FILTER_MIN_PLAYERS, number);
+    const bool maximum = m_kind == PLAYER_LIMIT_MAXIMUM;
+    {
+        std::unique_lock lock(SettingsLock());
+        (maximum ? AppSettings.NumMaxPlayers : AppSettings.NumMinPlayers) = number;
     }
+    SetFilterItemValue(maximum ? FILTER_MAX_PLAYERS : FILTER_MIN_PLAYERS, number);
     accept();
 }
 

@@ -121,7 +121,7 @@ void ServerListCommands::RefreshSelectedServer()
         const int game = CurrentGame();
         SERVER_INFO record = RecordOfRow(mark);
         if (record.dwIP != 0) {
-            RefreshServerDetails(game, &record);
+            RefreshServerDetails(game, &record, CurrentSocketTimeoutMs());
             const auto visible = static_cast<int>(VisibleCount(game));
             const auto total = static_cast<int>(ServerRecordCount(game));
             LogMessage(LOG_OPERATION, "Num visible servers %d of %d\n", visible, total);

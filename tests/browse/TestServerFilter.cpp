@@ -117,26 +117,23 @@ TEST_F(ServerFilterTest, EachSwitchHidesExactlyItsRecords)
         {"mod mask 0 means none", [](R& r, G& g, S&) { g.FilterMod = 0; r.wModFlag = 0; }, true},
     };
 
-    const APP_SETTINGS defaults = AppSettings;
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(c.name);
         SERVER_INFO record = ShownRecord(GAME_Q3);
         GAME_INFO game = GameTable[GAME_Q3];
-        APP_SETTINGS settings = defaults;
+        APP_SETTINGS settings = AppSettings;
         c.change(record, game, settings);
-        AppSettings = settings;
-        EXPECT_EQ(IsServerVisible(record, game), c.visible);
+        EXPECT_EQ(IsServerVisible(record, ServerFilterOf(game, settings)), c.visible);
     }
-    AppSettings = defaults;
 }
 
 TEST_F(ServerFilterTest, CountrySelectionMatchesCodesIgnoringCase)
 {
-    const GAME_INFO& game = GameTable[GAME_Q3];
-    auto visibleWithCode = [&game](const char* code) {
+    // The filter is taken after each change of the selection: it keeps the one it was made with.
+    auto visibleWithCode = [](const char* code) {
         SERVER_INFO record = ShownRecord(GAME_Q3);
         CopyText(record.szCountryCode, code);
-        return IsServerVisible(record, game);
+        return IsServerVisible(record, TakeServerFilter(GAME_Q3));
     };
 
     struct CountryCase {
@@ -173,12 +170,16 @@ TEST_F(ServerFilterTest, CountrySelectionMatchesCodesIgnoringCase)
     SetCountrySelection({"SE"});
     SERVER_INFO failed = ShownRecord(GAME_Q3);
     failed.cFailures = UNREACHABLE_FAILURES;
-    EXPECT_FALSE(IsServerVisible(failed, game));
+    EXPECT_FALSE(IsServerVisible(failed, TakeServerFilter(GAME_Q3)));
 
-    // Clearing the selection shows every country again.
+    // Clearing the selection shows every country again, but not to a filter made before.
+    const SERVER_FILTER madeBefore = TakeServerFilter(GAME_Q3);
     SetCountrySelection({});
     EXPECT_TRUE(CountrySelection().empty());
     EXPECT_TRUE(visibleWithCode("DE"));
+    SERVER_INFO german = ShownRecord(GAME_Q3);
+    CopyText(german.szCountryCode, "DE");
+    EXPECT_FALSE(IsServerVisible(german, madeBefore));
 }
 
 TEST_F(ServerFilterTest, CountrySelectionReadsBackCutCodes)

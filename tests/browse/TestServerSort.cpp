@@ -237,7 +237,7 @@ TEST_F(ServerSortTest, RebuildSortsByTheLastSortColumn)
     LastSortColumn = 9;
     ServerListSortAscending[9] = 1;
     g_redrawRunning.store(true);
-    RebuildVisibleList(GameTable[GAME_Q3]);
+    RebuildVisibleList(TakeRebuildSnapshot(GAME_Q3));
     EXPECT_EQ(Indexes(Visible(GAME_Q3)), (std::vector<int32_t>{0, 2, 1}));
     EXPECT_EQ(m_ui.sortArrows, (std::vector<RecordingEngineEvents::SortArrow>{{9, true}}));
     EXPECT_EQ(m_ui.itemCount, 3);
@@ -247,7 +247,7 @@ TEST_F(ServerSortTest, RebuildSortsByTheLastSortColumn)
 TEST_F(ServerSortTest, RebuildOfAnEmptyCollectionDoesNotSort)
 {
     g_redrawRunning.store(true);
-    RebuildVisibleList(GameTable[GAME_Q3]);
+    RebuildVisibleList(TakeRebuildSnapshot(GAME_Q3));
     EXPECT_TRUE(m_ui.sortArrows.empty());
     EXPECT_EQ(m_ui.itemCount, 0);
 }

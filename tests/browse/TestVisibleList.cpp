@@ -1,11 +1,15 @@
 #include "BrowseTestKit.h"
 
 #include "browse/ServerFilter.h"
+#include "browse/ServerSort.h"
 #include "browse/VisibleList.h"
+#include "core/SettingsLock.h"
 #include "protocol/Records.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -70,7 +74,7 @@ TEST_F(VisibleListTest, EmptyCollectionGivesNoRows)
 {
     MarkStale(GAME_Q3);
     g_redrawRunning.store(true); // the caller's part
-    RebuildVisibleList(GameTable[GAME_Q3]);
+    RebuildVisibleList(TakeRebuildSnapshot(GAME_Q3));
     EXPECT_EQ(m_ui.itemCount, 0);
     EXPECT_TRUE(Visible(GAME_Q3).empty());
     EXPECT_FALSE(g_redrawRunning.load());
@@ -81,7 +85,7 @@ TEST_F(VisibleListTest, RebuildKeepsCollectionOrderAndOnlyVisibleRecords)
     FillQ3();
     MarkStale(GAME_Q3);
     g_redrawRunning.store(true);
-    RebuildVisibleList(GameTable[GAME_Q3]);
+    RebuildVisibleList(TakeRebuildSnapshot(GAME_Q3));
     EXPECT_EQ(Refs(Visible(GAME_Q3)), Q3Expected());
     EXPECT_EQ(m_ui.itemCount, 3);
     EXPECT_FALSE(g_redrawRunning.load());
@@ -90,11 +94,37 @@ TEST_F(VisibleListTest, RebuildKeepsCollectionOrderAndOnlyVisibleRecords)
     // A changed switch takes effect on the next rebuild.
     GameTable[GAME_Q3].FilterHideOffline = 0;
     g_redrawRunning.store(true);
-    RebuildVisibleList(GameTable[GAME_Q3]);
+    RebuildVisibleList(TakeRebuildSnapshot(GAME_Q3));
     EXPECT_EQ(Refs(Visible(GAME_Q3)),
               (std::vector<std::pair<int32_t, int>>{
                   {0, GAME_Q3}, {1, GAME_Q3}, {2, GAME_Q3}, {3, GAME_Q3}, {4, GAME_Q3}}));
     EXPECT_EQ(m_ui.itemCount, 5);
+}
+
+TEST_F(VisibleListTest, RebuildThreadShowsTheSettingsOfWhenItWasAskedFor)
+{
+    FillQ3();
+    LastSortColumn = 9;
+    ServerListSortAscending[9] = 1; // greater pings first
+    g_currentGame = GAME_Q3;
+    {
+        // The rebuild thread waits for the collection while the user changes
+        // every value it reads; each change alone would give another list.
+        std::lock_guard<std::mutex> held(GameServers(GAME_Q3).lock);
+        InitilizeRedrawServerListThread();
+        SetViewMode(VIEW_JOINED); // nothing was joined
+        SetCountrySelection({"XX"});
+        std::unique_lock settings(SettingsLock());
+        GameTable[GAME_Q3].FilterHideOffline = 0;
+        AppSettings.Ping = 1;
+        ServerListSortAscending[9] = 0;
+        LastSortColumn = 10;
+    }
+    ASSERT_TRUE(WaitForRedrawDone());
+    EXPECT_EQ(Refs(Visible(GAME_Q3)),
+              (std::vector<std::pair<int32_t, int>>{{4, GAME_Q3}, {2, GAME_Q3}, {0, GAME_Q3}}));
+    EXPECT_EQ(m_ui.sortArrows, (std::vector<RecordingEngineEvents::SortArrow>{{9, true}}));
+    EXPECT_EQ(LastSortColumn, 10) << "the rebuild wrote the sort state";
 }
 
 TEST_F(VisibleListTest, RedrawRequestIsDroppedWhileOneRuns)
@@ -123,12 +153,39 @@ TEST_F(VisibleListTest, RedrawRequestRebuildsCurrentGameOnAThread)
     EXPECT_TRUE(Visible(GAME_ET).empty());
 }
 
+TEST_F(VisibleListTest, ClicksWhileTheRebuildThreadRunsWaitForTheNextRebuild)
+{
+    // Unlike the test above nothing holds the rebuild back: the clicks race
+    // its walk (the ThreadSanitizer run of this suite watches them).
+    constexpr uint32_t kRecords = 20000;
+    GameTable[GAME_Q3].FilterHideOffline = 1;
+    for (uint32_t i = 0; i < kRecords; ++i) {
+        SERVER_INFO r = ShownRecord(GAME_Q3);
+        r.dwPing = (i % 2 == 0) ? 20 : PING_NO_ANSWER;
+        Add(GAME_Q3, r, i);
+    }
+    g_currentGame = GAME_Q3;
+    InitilizeRedrawServerListThread();
+    for (int click = 0; g_redrawRunning.load(); ++click) {
+        SetViewMode(click % 2 == 0 ? VIEW_JOINED : VIEW_ALL); // joined: hides every record
+        ClickServerListHeader(9);
+    }
+    ASSERT_TRUE(WaitForRedrawDone());
+
+    std::vector<int32_t> rows = Indexes(Visible(GAME_Q3));
+    std::sort(rows.begin(), rows.end());
+    std::vector<int32_t> answered;
+    for (uint32_t i = 0; i < kRecords; i += 2)
+        answered.push_back(static_cast<int32_t>(i));
+    EXPECT_EQ(rows, answered);
+}
+
 TEST_F(VisibleListTest, ExclusiveRebuildWaitsForTheRunningOne)
 {
     FillQ3();
     MarkStale(GAME_Q3);
     g_redrawRunning.store(true);
-    std::thread rebuild([] { RebuildVisibleListExclusive(GameTable[GAME_Q3]); });
+    std::thread rebuild([] { RebuildVisibleListExclusive(GAME_Q3); });
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(m_ui.itemCount, -1) << "rebuilt while another rebuild held the flag";
     EXPECT_EQ(Refs(Visible(GAME_Q3)), (std::vector<std::pair<int32_t, int>>{{4242, GAME_Q3}}));

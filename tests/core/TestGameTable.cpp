@@ -1,4 +1,5 @@
 #include "core/GameTable.h"
+#include "core/Text.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -57,21 +58,52 @@ TEST(GameTable, BuiltInDefaults)
     EXPECT_NE(std::string(GameTable[GAME_ETQW].MasterServer).find("/ipgetter/"), std::string::npos);
 }
 
-TEST(GameTable, ReinitialisingClearsRunTimeState)
+TEST(GameTable, ReinitialisingResetsTheSettingsAndKeepsTheRunTimeFields)
+{
+    // Restoring defaults during a scan must not move the scan's queue
+    // position, the game's count or its tree node.
+    Sandbox sandbox;
+    InitGameTable();
+    GAME_INFO& q3 = GameTable[GAME_Q3];
+    q3.ServerCount = 12;
+    q3.ScanIndex = 5;
+    q3.TreeItem = &sandbox;
+    q3.Servers = nullptr;
+    q3.ViewFlags = 4;
+    q3.FilterHideFull = 1;
+    q3.MasterServerPort = 1;
+    CopyText(q3.MasterServer, "127.0.0.1");
+    InitGameTable();
+    EXPECT_EQ(q3.ServerCount, 12);
+    EXPECT_EQ(q3.ScanIndex, 5);
+    EXPECT_EQ(q3.TreeItem, &sandbox);
+    EXPECT_EQ(q3.Servers, &GameServers(GAME_Q3));
+    EXPECT_EQ(q3.ViewFlags, 0);
+    EXPECT_EQ(q3.FilterHideFull, 0);
+    EXPECT_EQ(q3.MasterServerPort, 27950);
+    EXPECT_STRNE(q3.MasterServer, "127.0.0.1");
+}
+
+TEST(GameTable, SnapshotCopiesTheSettingsAndNoRunTimeField)
 {
     Sandbox sandbox;
     InitGameTable();
-    GameTable[GAME_Q3].ServerCount = 12;
-    GameTable[GAME_Q3].ScanIndex = 5;
-    GameTable[GAME_Q3].ViewFlags = 4;
-    GameTable[GAME_Q3].FilterHideFull = 1;
-    GameTable[GAME_Q3].TreeItem = &sandbox;
-    InitGameTable();
-    EXPECT_EQ(GameTable[GAME_Q3].ServerCount, 0);
-    EXPECT_EQ(GameTable[GAME_Q3].ScanIndex, 0);
-    EXPECT_EQ(GameTable[GAME_Q3].ViewFlags, 0);
-    EXPECT_EQ(GameTable[GAME_Q3].FilterHideFull, 0);
-    EXPECT_EQ(GameTable[GAME_Q3].TreeItem, nullptr);
+    GAME_INFO& live = GameTable[GAME_Q4];
+    live.ServerCount = 7;
+    live.ScanIndex = 3;
+    live.TreeItem = &sandbox;
+    live.FilterMod = 0x42;
+    CopyText(live.Cmd, "+set fs_game x");
+
+    const GAME_INFO copy = GameSettingsSnapshot(GAME_Q4);
+    EXPECT_EQ(copy.FilterMod, 0x42);
+    EXPECT_STREQ(copy.Cmd, "+set fs_game x");
+    EXPECT_STREQ(copy.GameName, "Quake 4");
+    EXPECT_EQ(copy.DefaultPort, 28004);
+    EXPECT_EQ(copy.ServerCount, 0);
+    EXPECT_EQ(copy.ScanIndex, 0);
+    EXPECT_EQ(copy.TreeItem, nullptr);
+    EXPECT_EQ(copy.Servers, nullptr);
 }
 
 TEST(GameTable, IconIndexPerGameAndFallback)

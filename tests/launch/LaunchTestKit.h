@@ -78,7 +78,7 @@ protected:
     void TearDown() override
     {
         SetWindowLookupForTesting(nullptr);
-        RefreshServerDetails(GAME_ET, nullptr);
+        ForgetCurrentServer();
         ClearAllServerLists();
     }
 

@@ -5,7 +5,6 @@
 #include "core/Text.h"
 #include "protocol/QueryReceivers.h"
 #include "protocol/Records.h"
-#include "storage/Settings.h"
 #include "support/GuardedBuffer.h"
 #include "support/HexFixture.h"
 #include "support/Sandbox.h"
@@ -202,15 +201,10 @@ protected:
     void SetUp() override
     {
         std::memcpy(m_savedGames, GameTable, sizeof(GameTable));
-        m_savedSettings = AppSettings;
         ClearAllServerLists();
         g_announced.clear();
         Q3_SetReceivers(nullptr, nullptr, RecordServerAdded);
         Q4_SetReceivers(nullptr, nullptr, RecordServerAdded);
-        // Short waits for the idTech 4 exchange; the Quake III-family one
-        // has its own idle limit.
-        AppSettings.SocketTimeoutSeconds = 0;
-        AppSettings.SocketTimeoutUseconds = 300;
     }
 
     void TearDown() override
@@ -219,7 +213,6 @@ protected:
         Q4_SetReceivers(nullptr, nullptr, nullptr);
         ClearAllServerLists();
         g_announced.clear();
-        AppSettings = m_savedSettings;
         std::memcpy(GameTable, m_savedGames, sizeof(GameTable));
     }
 
@@ -267,11 +260,14 @@ protected:
 
     std::string LogText() const { return ReadWholeFile(sandbox.UserDir() + "Log.htm"); }
 
+    // The idTech 4 exchange's wait for each datagram; the Quake III-family
+    // one has its own idle limit.
+    static constexpr int kQ4WaitMs = 300;
+
     Sandbox sandbox;
 
 private:
     GAME_INFO m_savedGames[MAX_GAMES];
-    APP_SETTINGS m_savedSettings;
 };
 
 // ---------------------------------------------------------------------------
@@ -664,10 +660,10 @@ TEST_F(MasterQueryTest, UnresolvableMasterChangesNothing)
     EXPECT_EQ(Q3_GetServers(GAME_ET, &added), MASTER_NO_SOCKET);
     EXPECT_EQ(added, 0);
     added = -1;
-    EXPECT_EQ(Q4_GetServers(GAME_Q4, &added), MASTER_NO_SOCKET);
+    EXPECT_EQ(Q4_GetServers(GAME_Q4, kQ4WaitMs, &added), MASTER_NO_SOCKET);
     EXPECT_EQ(added, 0);
     EXPECT_EQ(Q3_GetServers(MAX_GAMES), MASTER_NO_SOCKET);
-    EXPECT_EQ(Q4_GetServers(-1), MASTER_NO_SOCKET);
+    EXPECT_EQ(Q4_GetServers(-1, kQ4WaitMs), MASTER_NO_SOCKET);
 
     EXPECT_EQ(GameTable[GAME_ET].ServerCount, 5);
     EXPECT_EQ(GameTable[GAME_Q4].ServerCount, 5);
@@ -693,7 +689,7 @@ TEST_F(MasterQueryTest, Q4ExchangeOverLoopback)
     PointAtMaster(GAME_Q4, "127.0.0.1", 0x10000 | master.Port());
 
     int32_t added = -1;
-    EXPECT_EQ(Q4_GetServers(GAME_Q4, &added), MASTER_OK);
+    EXPECT_EQ(Q4_GetServers(GAME_Q4, kQ4WaitMs, &added), MASTER_OK);
     EXPECT_EQ(master.Request(), std::string("\xFF\xFFgetServers\0\0\0\0\0\0\0\0\0", 21));
     EXPECT_EQ(added, 4);
     EXPECT_EQ(Stored(GAME_Q4), NthRange(0, 5));
@@ -713,7 +709,7 @@ TEST_F(MasterQueryTest, Q4SilentMasterStillSetsServerCount)
     LoopbackMaster master({}, LoopbackMaster::Mode::Silent);
     PointAtMaster(GAME_Q4, "127.0.0.1", master.Port());
 
-    EXPECT_EQ(Q4_GetServers(GAME_Q4), MASTER_OK);
+    EXPECT_EQ(Q4_GetServers(GAME_Q4, kQ4WaitMs), MASTER_OK);
     EXPECT_EQ(master.Request().size(), Q4_MASTER_REQUEST_SIZE);
     EXPECT_EQ(GameTable[GAME_Q4].ServerCount, 2);
     EXPECT_EQ(ServerRecordCount(GAME_Q4), 2u);

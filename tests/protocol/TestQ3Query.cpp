@@ -8,7 +8,6 @@
 #include "core/Text.h"
 #include "protocol/PlayerRuleLists.h"
 #include "protocol/Q3Query.h"
-#include "storage/Settings.h"
 #include "support/HexFixture.h"
 #include "support/Sandbox.h"
 
@@ -58,9 +57,6 @@ class Q3QueryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_savedSeconds = AppSettings.SocketTimeoutSeconds;
-        m_savedMs = AppSettings.SocketTimeoutUseconds;
-        AnswerWithin(2, 0);
         g_seen.playersCalls = 0;
         g_seen.playersRecord = nullptr;
         g_seen.players.clear();
@@ -71,15 +67,11 @@ protected:
     void TearDown() override
     {
         Q3_SetReceivers(nullptr, nullptr, nullptr);
-        AppSettings.SocketTimeoutSeconds = m_savedSeconds;
-        AppSettings.SocketTimeoutUseconds = m_savedMs;
     }
 
-    static void AnswerWithin(int seconds, int ms)
-    {
-        AppSettings.SocketTimeoutSeconds = seconds;
-        AppSettings.SocketTimeoutUseconds = ms;
-    }
+    // Ample for a loopback answer; short where the test waits for silence.
+    static constexpr int kAnswerMs = 2000;
+    static constexpr int kSilenceMs = 200;
 
     // A record of `game` pointing at the responder; country known already.
     static SERVER_INFO RecordFor(int game, const LoopbackResponder& server)
@@ -98,10 +90,6 @@ protected:
     std::string LogText() const { return ReadWholeFile(m_sandbox.UserDir() + "Log.htm"); }
 
     Sandbox m_sandbox;
-
-private:
-    int32_t m_savedSeconds = 0;
-    int32_t m_savedMs = 0;
 };
 
 TEST_F(Q3QueryTest, AnswerFillsRecordAndFeedsReceivers)
@@ -114,7 +102,7 @@ TEST_F(Q3QueryTest, AnswerFillsRecordAndFeedsReceivers)
     std::vector<PlayerRow> shownPlayers;
     RuleRows shownRules;
     Q3_QueryAndNotify(
-        &record, [&](PLAYER_INFO* players) { shownPlayers = PlayerRows(players); },
+        &record, kAnswerMs, [&](PLAYER_INFO* players) { shownPlayers = PlayerRows(players); },
         [&](SERVER_RULES* rules) { shownRules = Rules(rules); });
 
     EXPECT_EQ(server.Request(), std::string(Q3_GETSTATUS, Q3_GETSTATUS_SIZE));
@@ -153,7 +141,7 @@ TEST_F(Q3QueryTest, RequestFormFollowsTheGame)
         LoopbackResponder server(isWarsow ? warsow : status);
         SERVER_INFO record = RecordFor(game, server);
         std::vector<PlayerRow> shown;
-        EXPECT_EQ(Q3_QueryServer(&record, [&](PLAYER_INFO* p) { shown = PlayerRows(p); }), 0);
+        EXPECT_EQ(Q3_QueryServer(&record, kAnswerMs, [&](PLAYER_INFO* p) { shown = PlayerRows(p); }), 0);
         if (isWarsow) {
             EXPECT_EQ(server.Request(), std::string(Q3_GETINFO, Q3_GETINFO_SIZE));
             EXPECT_EQ(server.Request().size(), 12u);
@@ -173,7 +161,6 @@ TEST_F(Q3QueryTest, RequestFormFollowsTheGame)
 // The count stops at 127 instead of wrapping to a negative number.
 TEST_F(Q3QueryTest, SilenceCountsOneFailure)
 {
-    AnswerWithin(0, 200);
     struct Case {
         int8_t before;
         int8_t after;
@@ -191,7 +178,7 @@ TEST_F(Q3QueryTest, SilenceCountsOneFailure)
         expected.dwPing = PING_NO_ANSWER;
 
         bool called = false;
-        EXPECT_EQ(Q3_QueryServer(&record, [&](PLAYER_INFO*) { called = true; },
+        EXPECT_EQ(Q3_QueryServer(&record, kSilenceMs, [&](PLAYER_INFO*) { called = true; },
                                  [&](SERVER_RULES*) { called = true; }),
                   0);
         EXPECT_TRUE(server.GotRequest());
@@ -210,7 +197,7 @@ TEST_F(Q3QueryTest, PrintReplySetsOnlyThePing)
     SERVER_INFO before = record;
 
     bool called = false;
-    EXPECT_EQ(Q3_QueryServer(&record, [&](PLAYER_INFO*) { called = true; },
+    EXPECT_EQ(Q3_QueryServer(&record, kAnswerMs, [&](PLAYER_INFO*) { called = true; },
                              [&](SERVER_RULES*) { called = true; }),
               0);
     EXPECT_NE(record.dwPing, PING_NO_ANSWER);
@@ -231,11 +218,11 @@ TEST_F(Q3QueryTest, UnresolvableHostOrNoRecordGivesMinusOne)
     record.cFailures = 1;
     record.cCountryIndex = COUNTRY_NOT_LOOKED_UP;
     SERVER_INFO before = record;
-    EXPECT_EQ(Q3_QueryServer(&record), -1);
+    EXPECT_EQ(Q3_QueryServer(&record, kAnswerMs), -1);
     EXPECT_EQ(std::memcmp(&record, &before, sizeof(record)), 0);
 
-    EXPECT_EQ(Q3_QueryServer(nullptr), -1);
-    Q3_QueryAndNotify(nullptr);
+    EXPECT_EQ(Q3_QueryServer(nullptr, kAnswerMs), -1);
+    Q3_QueryAndNotify(nullptr, kAnswerMs);
     EXPECT_TRUE(g_seen.updated.empty());
 }
 
@@ -247,7 +234,7 @@ TEST_F(Q3QueryTest, OversizedDatagramIsCutAtTheLimit)
     LoopbackResponder server(full + "1 2 \"beyond the limit\"\n");
     SERVER_INFO record = RecordFor(GAME_Q3, server);
     std::vector<PlayerRow> shown;
-    EXPECT_EQ(Q3_QueryServer(&record, [&](PLAYER_INFO* p) { shown = PlayerRows(p); }), 0);
+    EXPECT_EQ(Q3_QueryServer(&record, kAnswerMs, [&](PLAYER_INFO* p) { shown = PlayerRows(p); }), 0);
     EXPECT_EQ(record.nPlayers, 174);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().name.find("beyond"), std::string::npos);
@@ -262,7 +249,7 @@ TEST_F(Q3QueryTest, ReleasesListsLeftOnTheRecord)
     record.pPlayers = NewPlayerNode(0, 1, 2, "old", "team");
     record.pServerRules = NewRuleNode("old", "rule");
     RuleRows shownRules;
-    EXPECT_EQ(Q3_QueryServer(&record, {}, [&](SERVER_RULES* r) { shownRules = Rules(r); }), 0);
+    EXPECT_EQ(Q3_QueryServer(&record, kAnswerMs, {}, [&](SERVER_RULES* r) { shownRules = Rules(r); }), 0);
     EXPECT_EQ(shownRules.size(), 4u);
     EXPECT_EQ(record.pPlayers, nullptr);
     EXPECT_EQ(record.pServerRules, nullptr);
@@ -275,7 +262,7 @@ TEST_F(Q3QueryTest, SwappedRuleListIsLoggedAndLeftAlone)
     LoopbackResponder server(LoadHexFixtureText("q3_status_et_two_players.hex"));
     SERVER_INFO record = RecordFor(GAME_ET, server);
     g_seen.swapIn = NewRuleNode("swapped", "in");
-    EXPECT_EQ(Q3_QueryServer(&record), 0);
+    EXPECT_EQ(Q3_QueryServer(&record, kAnswerMs), 0);
     EXPECT_EQ(record.pServerRules, nullptr);
     EXPECT_EQ(record.pPlayers, nullptr);
     ASSERT_NE(g_seen.swappedOut, nullptr);
@@ -307,7 +294,7 @@ TEST_F(Q3QueryTest, CountryIsLookedUpOnlyWhenUnknown)
         record.cCountryIndex = c.index;
         CopyText(record.szCountryCode, c.code);
         CopyText(record.szCountry, "Sentinel");
-        EXPECT_EQ(Q3_QueryServer(&record), 0);
+        EXPECT_EQ(Q3_QueryServer(&record, kAnswerMs), 0);
         if (c.lookedUp) {
             EXPECT_STREQ(record.szCountry, probe.szCountry);
             EXPECT_STREQ(record.szCountryCode, probe.szCountryCode);

@@ -5,7 +5,6 @@
 #include "core/EventLog.h"
 #include "core/Text.h"
 #include "protocol/PlayerRuleLists.h"
-#include "storage/Settings.h"
 #include "support/HexFixture.h"
 #include "support/Sandbox.h"
 
@@ -130,9 +129,6 @@ class Q4Query : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_savedSettings = AppSettings;
-        AppSettings.SocketTimeoutSeconds = 3;
-        AppSettings.SocketTimeoutUseconds = 0;
         g_log = &m_log;
         Q4_SetReceivers(OnUpdated, OnPlayers, nullptr);
     }
@@ -140,8 +136,11 @@ protected:
     {
         Q4_SetReceivers(nullptr, nullptr, nullptr);
         g_log = nullptr;
-        AppSettings = m_savedSettings;
     }
+
+    // Ample for a loopback answer; short where the test waits for silence.
+    static constexpr int kAnswerMs = 3000;
+    static constexpr int kSilenceMs = 150;
 
     static SERVER_INFO Record(int game, uint16_t port)
     {
@@ -158,7 +157,6 @@ protected:
     }
 
     ReceiverLog m_log;
-    APP_SETTINGS m_savedSettings;
 };
 
 // Every field of a record, as it is saved.
@@ -181,7 +179,7 @@ TEST_F(Q4Query, Quake4AnswerWithDetailReceivers)
     std::vector<RuleRows> shownRules;
 
     int result = Q4_QueryServer(
-        &record, [&](PLAYER_INFO* players) { shownPlayers.push_back(PlayerRows(players)); },
+        &record, kAnswerMs, [&](PLAYER_INFO* players) { shownPlayers.push_back(PlayerRows(players)); },
         [&](SERVER_RULES* rules) { shownRules.push_back(Rules(rules)); }, Idtech4Form::Quake4);
 
     EXPECT_EQ(result, 0);
@@ -229,7 +227,7 @@ TEST_F(Q4Query, QuakeWarsScanReleasesListsAndReportsTheRow)
     LoopbackServer server(LoadHexFixture("etqw_bots_ranked.hex"));
     SERVER_INFO record = Record(1, server.Port());
 
-    Q4_QueryAndNotify(&record, {}, {}, Idtech4Form::QuakeWars);
+    Q4_QueryAndNotify(&record, kAnswerMs, {}, {}, Idtech4Form::QuakeWars);
 
     EXPECT_EQ(server.Request(), kRequest);
     EXPECT_EQ(record.pPlayers, nullptr);
@@ -254,7 +252,7 @@ TEST_F(Q4Query, EmptyServerCallsNoPlayerReceiver)
     int playerCalls = 0, ruleCalls = 0;
 
     EXPECT_EQ(Q4_QueryServer(
-                  &record, [&](PLAYER_INFO*) { ++playerCalls; }, [&](SERVER_RULES*) { ++ruleCalls; },
+                  &record, kAnswerMs, [&](PLAYER_INFO*) { ++playerCalls; }, [&](SERVER_RULES*) { ++ruleCalls; },
                   Idtech4Form::QuakeWars),
               0);
 
@@ -278,7 +276,7 @@ TEST_F(Q4Query, DisconnectOnlySetsThePing)
     int calls = 0;
 
     EXPECT_EQ(Q4_QueryServer(
-                  &record, [&](PLAYER_INFO*) { ++calls; }, [&](SERVER_RULES*) { ++calls; },
+                  &record, kAnswerMs, [&](PLAYER_INFO*) { ++calls; }, [&](SERVER_RULES*) { ++calls; },
                   Idtech4Form::Quake4),
               0);
 
@@ -293,8 +291,6 @@ TEST_F(Q4Query, DisconnectOnlySetsThePing)
 
 TEST_F(Q4Query, NoAnswerCountsAFailureAndStopsAt127)
 {
-    AppSettings.SocketTimeoutSeconds = 0;
-    AppSettings.SocketTimeoutUseconds = 150;
     for (const auto& [failures, expected] :
          std::vector<std::pair<int8_t, int8_t>>{{0, 1}, {126, 127}, {127, 127}}) {
         SCOPED_TRACE(static_cast<int>(failures));
@@ -302,7 +298,7 @@ TEST_F(Q4Query, NoAnswerCountsAFailureAndStopsAt127)
         SERVER_INFO record = Record(3, silent.Port());
         record.cFailures = failures;
 
-        EXPECT_EQ(Q4_QueryServer(&record, {}, {}, Idtech4Form::Quake4), 0);
+        EXPECT_EQ(Q4_QueryServer(&record, kSilenceMs, {}, {}, Idtech4Form::Quake4), 0);
         EXPECT_EQ(silent.Request(), kRequest);
         EXPECT_EQ(record.cFailures, expected);
         EXPECT_EQ(record.dwPing, PING_NO_ANSWER);
@@ -314,15 +310,15 @@ TEST_F(Q4Query, NoAnswerCountsAFailureAndStopsAt127)
 
 TEST_F(Q4Query, NoRecordOrNoSocket)
 {
-    EXPECT_EQ(Q4_QueryServer(nullptr, {}, {}, Idtech4Form::Quake4), -1);
-    Q4_QueryAndNotify(nullptr, {}, {}, Idtech4Form::Quake4);
+    EXPECT_EQ(Q4_QueryServer(nullptr, kAnswerMs, {}, {}, Idtech4Form::Quake4), -1);
+    Q4_QueryAndNotify(nullptr, kAnswerMs, {}, {}, Idtech4Form::Quake4);
     EXPECT_TRUE(m_log.updated.empty());
 
     // An empty host does not resolve: nothing about the record changes.
     SERVER_INFO record = Record(3, 28004);
     CopyText(record.szAddress, "");
     const SERVER_INFO before = record;
-    EXPECT_EQ(Q4_QueryServer(&record, {}, {}, Idtech4Form::Quake4), -1);
+    EXPECT_EQ(Q4_QueryServer(&record, kAnswerMs, {}, {}, Idtech4Form::Quake4), -1);
     EXPECT_EQ(Image(record), Image(before));
 }
 
@@ -336,7 +332,7 @@ TEST_F(Q4Query, ReplacedRuleListIsLoggedAndTheQueryGoesOn)
     LoopbackServer server(LoadHexFixture("q4_players.hex"));
     SERVER_INFO record = Record(3, server.Port());
 
-    EXPECT_EQ(Q4_QueryServer(&record, {}, {}, Idtech4Form::Quake4), 0);
+    EXPECT_EQ(Q4_QueryServer(&record, kAnswerMs, {}, {}, Idtech4Form::Quake4), 0);
 
     const std::string log = ReadWholeFile(sandbox.UserDir() + "Log.htm");
     const size_t at = log.find("Error at pServRules!=pSI->pServerRules");
@@ -379,11 +375,11 @@ TEST_F(Q4Query, Quake4AndQuakeWarsAtTheSameTime)
     std::vector<PlayerRow> q4Players, qwPlayers;
 
     std::thread first([&] {
-        Q4_QueryServer(&q4, [&](PLAYER_INFO* p) { q4Players = PlayerRows(p); }, {},
+        Q4_QueryServer(&q4, kAnswerMs, [&](PLAYER_INFO* p) { q4Players = PlayerRows(p); }, {},
                        Idtech4Form::Quake4);
     });
     std::thread second([&] {
-        Q4_QueryServer(&qw, [&](PLAYER_INFO* p) { qwPlayers = PlayerRows(p); }, {},
+        Q4_QueryServer(&qw, kAnswerMs, [&](PLAYER_INFO* p) { qwPlayers = PlayerRows(p); }, {},
                        Idtech4Form::QuakeWars);
     });
     first.join();

@@ -9,7 +9,6 @@
 #include "protocol/Q4Query.h"
 #include "protocol/Records.h"
 #include "protocol/ServerDetails.h"
-#include "storage/Settings.h"
 #include "support/HexFixture.h"
 #include "support/Sandbox.h"
 
@@ -27,19 +26,13 @@ protected:
     void SetUp() override
     {
         ClearAllServerLists();
-        m_savedSeconds = AppSettings.SocketTimeoutSeconds;
-        m_savedMs = AppSettings.SocketTimeoutUseconds;
-        AppSettings.SocketTimeoutSeconds = 2;
-        AppSettings.SocketTimeoutUseconds = 0;
         SetServerDetailsReceivers([this](PLAYER_INFO* p) { shownPlayers = PlayerRows(p); },
                                   [this](SERVER_RULES* r) { shownRules = Rules(r); });
     }
     void TearDown() override
     {
         SetServerDetailsReceivers({}, {});
-        RefreshServerDetails(GAME_ET, nullptr);
-        AppSettings.SocketTimeoutSeconds = m_savedSeconds;
-        AppSettings.SocketTimeoutUseconds = m_savedMs;
+        ForgetCurrentServer();
         ClearAllServerLists();
     }
 
@@ -60,20 +53,21 @@ protected:
     std::vector<PlayerRow> shownPlayers;
     RuleRows shownRules;
     Sandbox m_sandbox;
-
-private:
-    int32_t m_savedSeconds = 0;
-    int32_t m_savedMs = 0;
 };
+
+// Ample for a loopback answer; short where the test waits for silence.
+constexpr int kAnswerMs = 2000;
+constexpr int kSilenceMs = 200;
 
 // Refreshes a record that lives only in this call's frame, as the list
 // selection does, and hands back what the caller saw.
-SERVER_INFO RefreshFromStack(int game, const SERVER_INFO& from, const char* map)
+SERVER_INFO RefreshFromStack(int game, const SERVER_INFO& from, const char* map,
+                             int timeoutMs = kAnswerMs)
 {
     SERVER_INFO local = from;
     CopyText(local.szMapName, map);
     CopyText(local.szRconPassword, "caller's copy");
-    SERVER_INFO* result = RefreshServerDetails(game, &local);
+    SERVER_INFO* result = RefreshServerDetails(game, &local, timeoutMs);
     EXPECT_EQ(result, &local);
     return local;
 }
@@ -152,7 +146,12 @@ TEST_F(ServerDetailsTest, NoRecordClearsTheCurrentServer)
     SERVER_INFO current;
     ASSERT_TRUE(GetCurrentServer(current));
 
-    EXPECT_EQ(RefreshServerDetails(GAME_ET, nullptr), nullptr);
+    EXPECT_EQ(RefreshServerDetails(GAME_ET, nullptr, kAnswerMs), nullptr);
+    EXPECT_FALSE(GetCurrentServer(current));
+
+    RefreshFromStack(GAME_ET, stored, "y");
+    ASSERT_TRUE(GetCurrentServer(current));
+    ForgetCurrentServer();
     EXPECT_FALSE(GetCurrentServer(current));
 }
 
@@ -175,13 +174,11 @@ TEST_F(ServerDetailsTest, GameOutsideTableIsNotQueried)
 
 TEST_F(ServerDetailsTest, IdTech4GamesGetTheirOwnQuery)
 {
-    AppSettings.SocketTimeoutSeconds = 0;
-    AppSettings.SocketTimeoutUseconds = 200;
     for (int game : {GAME_ETQW, GAME_Q4}) {
         SCOPED_TRACE("game " + std::to_string(game));
         LoopbackResponder server("");
         SERVER_INFO stored = AddStored(game, server);
-        RefreshFromStack(game, stored, "m");
+        RefreshFromStack(game, stored, "m", kSilenceMs);
         EXPECT_EQ(server.Request(), std::string(reinterpret_cast<const char*>(Q4_REQUEST), Q4_REQUEST_SIZE));
     }
 }

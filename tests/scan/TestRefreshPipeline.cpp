@@ -7,6 +7,7 @@
 #include "browse/ServerFilter.h"
 #include "browse/VisibleList.h"
 #include "core/Text.h"
+#include "protocol/QueryReceivers.h"
 #include "protocol/Records.h"
 #include "core/ServerCollection.h"
 #include "scan/RefreshFlags.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +130,42 @@ TEST_F(RefreshPipelineTest, FullRefreshOfEachFamilyFillsTheCollection)
     }
     const std::string log = LogText();
     EXPECT_NE(log.find("executing GetServerList done"), std::string::npos);
+}
+
+TEST_F(RefreshPipelineTest, SetDefaultDuringARefreshQueriesNoServerTwice)
+{
+    ASSERT_TRUE(StartSimulator({"--servers", "q3=2000", "--delay", "10-20", "--seed", "9"}));
+    UseSimulatedMaster(GAME_Q3);
+    g_currentGame = GAME_Q3;
+    AppSettings.MaxScanThreads = 16;
+
+    StartGetServerList(REFRESH_FULL);
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (CountAnswered(GAME_Q3) < 200 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_GE(CountAnswered(GAME_Q3), 200);
+    ASSERT_LT(CountAnswered(GAME_Q3), 2000) << "the scan ended before the reset";
+
+    SetDefaultSettings(); // what the options dialog's "Set default" runs
+    ASSERT_TRUE(CloseEvent().WaitFor(120s)) << "the refresh did not end";
+    while (g_redrawRunning.load())
+        std::this_thread::sleep_for(10ms);
+
+    // The scan reports each server it queried, once per query.
+    std::map<int32_t, int> timesTaken;
+    for (const RecordingEngineEvents::Server& server : m_ui.changed)
+        ++timesTaken[server.nIndex];
+    EXPECT_EQ(timesTaken.size(), 2000u);
+    int twice = 0;
+    for (const auto& [index, times] : timesTaken)
+        twice += times > 1;
+    EXPECT_EQ(twice, 0) << "servers queried more than once";
+    EXPECT_EQ(CountAnswered(GAME_Q3), 2000);
+    // The game's run-time state survived: its count and its whole list.
+    EXPECT_TRUE(StatusSeen("Receiving " + Name(GAME_Q3) + " servers... DONE!"));
+    ASSERT_FALSE(m_ui.serverCounts.empty());
+    EXPECT_EQ(m_ui.serverCounts.back(), std::make_pair(static_cast<int>(GAME_Q3), 2000));
+    EXPECT_EQ(m_ui.itemCount, 2000);
 }
 
 TEST_F(RefreshPipelineTest, StopDuringTheScanEndsAfterEachWorkersCurrentServer)

@@ -5,6 +5,7 @@
 #include "browse/ServerFilter.h"
 #include "core/EventLog.h"
 #include "core/GameTable.h"
+#include "platform/Event.h"
 #include "protocol/Records.h"
 #include "core/ServerCollection.h"
 #include "scan/RefreshFlags.h"
@@ -23,18 +24,20 @@ namespace {
 
 constexpr int kGame = GAME_Q3;
 
-// Calls of the stand-in query, by nIndex.
+// Calls of the stand-in query, by nIndex, and the time-outs it was given.
 std::mutex g_callsMutex;
 std::map<int32_t, int> g_queryCalls;
 std::set<std::thread::id> g_queryThreads;
+std::set<int> g_queryTimeouts;
 std::atomic<int> g_afterEachCalls{0};
 
-int FakeQuery(SERVER_INFO* record)
+int FakeQuery(SERVER_INFO* record, int timeoutMs)
 {
     {
         std::lock_guard<std::mutex> lock(g_callsMutex);
         ++g_queryCalls[record->nIndex];
         g_queryThreads.insert(std::this_thread::get_id());
+        g_queryTimeouts.insert(timeoutMs);
     }
     record->dwPing = 10 + record->nIndex;
     record->bAnswered = 1;
@@ -54,6 +57,7 @@ protected:
         ScanTest::SetUp();
         g_queryCalls.clear();
         g_queryThreads.clear();
+        g_queryTimeouts.clear();
         g_afterEachCalls = 0;
         SetScanCallbacks(FakeQuery, CountAfterEach, true);
     }
@@ -146,12 +150,12 @@ namespace {
 std::atomic<int> g_predicateCalls{0};
 int g_acceptedCalls = 0;
 
-bool AcceptWhileQueueing(const SERVER_INFO&, const GAME_INFO&)
+bool AcceptWhileQueueing(const SERVER_INFO&)
 {
     return g_predicateCalls++ < g_acceptedCalls;
 }
 
-bool AcceptEvenPorts(const SERVER_INFO& record, const GAME_INFO&)
+bool AcceptEvenPorts(const SERVER_INFO& record)
 {
     return record.nPort % 2 == 0;
 }
@@ -179,6 +183,52 @@ TEST_F(ScanSchedulerTest, PredicateChoosesTheQueueAndARefusalLaterSkipsTheQuery)
     EXPECT_EQ(g_afterEachCalls.load(), 8);
     for (const SERVER_INFO& record : Records(kGame))
         EXPECT_EQ(record.dwPing, PING_NO_ANSWER);
+}
+
+namespace {
+
+// The 20th server's worker holds still until "Set default" has run on another
+// thread, so the reset lands in the middle of the scan.
+Event g_twentiethTaken;
+Event g_defaultsSet;
+
+void WaitForDefaultsAtTheTwentieth(int32_t)
+{
+    if (++g_afterEachCalls == 20) {
+        g_twentiethTaken.Set();
+        g_defaultsSet.Wait();
+    }
+}
+
+} // namespace
+
+TEST_F(ScanSchedulerTest, DefaultsSetDuringAScanApplyFromTheNextScanOn)
+{
+    AddServers(200);
+    AppSettings.MaxScanThreads = 4;
+    g_twentiethTaken.Reset();
+    g_defaultsSet.Reset();
+    SetScanCallbacks(FakeQuery, WaitForDefaultsAtTheTwentieth, false);
+    std::thread optionsDialog([] {
+        g_twentiethTaken.Wait();
+        SetDefaultSettings();
+        g_defaultsSet.Set();
+    });
+    Initilize_Rescan2(kGame, nullptr);
+    optionsDialog.join();
+
+    // The scan kept its place in the queue and the time-out it started with.
+    EXPECT_EQ(g_queryCalls.size(), 200u);
+    for (const auto& [index, calls] : g_queryCalls)
+        EXPECT_EQ(calls, 1) << "record " << index;
+    EXPECT_EQ(g_queryTimeouts, (std::set<int>{300}));
+
+    // The next scan reads the defaults: one second.
+    g_queryTimeouts.clear();
+    AppSettings.ScanPause = 0;
+    SetScanCallbacks(FakeQuery, CountAfterEach, false);
+    Initilize_Rescan2(kGame, nullptr);
+    EXPECT_EQ(g_queryTimeouts, (std::set<int>{1000}));
 }
 
 TEST_F(ScanSchedulerTest, RecordWithoutPortEndsTheWorkerThatTookIt)

@@ -7,6 +7,7 @@
 #include "fetch/Fetchwell.h"
 #include "protocol/EtqwList.h"
 #include "protocol/MasterQuery.h"
+#include "storage/Settings.h"
 #include "tools/query/HeadlessEngine.h"
 
 #include <cstdio>
@@ -111,7 +112,8 @@ bool LearnFromMaster(int game, std::string* error)
         LoadEtqwServerList();
         return true;
     }
-    const int result = game == GAME_Q4 ? Q4_GetServers(game) : Q3_GetServers(game);
+    const int result =
+        game == GAME_Q4 ? Q4_GetServers(game, CurrentSocketTimeoutMs()) : Q3_GetServers(game);
     switch (result) {
     case MASTER_OK:
         return true;

@@ -6,6 +6,7 @@
 #include "protocol/PlayerRuleLists.h"
 #include "protocol/Q3Query.h"
 #include "protocol/Q4Query.h"
+#include "storage/Settings.h"
 #include "tools/query/Commands.h"
 #include "tools/query/ExitCodes.h"
 #include "tools/query/HeadlessEngine.h"
@@ -42,13 +43,14 @@ int RunSingleServer(const QueryOptions& options)
     record.cCountryIndex = COUNTRY_NOT_LOOKED_UP;
     record.dwIP = ResolveHost(host, std::to_string(port).c_str());
 
+    const int timeoutMs = CurrentSocketTimeoutMs(); // the settings file's
     auto players = [&](PLAYER_INFO* list) { CollectPlayers(report, list); };
     auto rules = [&](SERVER_RULES* list) { CollectRules(report, list); };
     int result;
     if (game == GAME_ETQW || game == GAME_Q4) {
-        result = Q4_QueryServer(&record, players, rules, Idtech4FormForGame(game));
+        result = Q4_QueryServer(&record, timeoutMs, players, rules, Idtech4FormForGame(game));
     } else {
-        result = Q3_QueryServer(&record, players, rules);
+        result = Q3_QueryServer(&record, timeoutMs, players, rules);
     }
     // Lists the query left attached are released before the record is printed.
     FreePlayerList(record.pPlayers);
