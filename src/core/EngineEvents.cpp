@@ -1,33 +1,48 @@
 #include "core/EngineEvents.h"
 
+#include <condition_variable>
 #include <mutex>
-#include <shared_mutex>
 
 namespace {
 
-// Shared by every report in progress, exclusive while the receiver changes.
-std::shared_mutex g_receiverLock;
+// Reports in flight are counted per attachment (two slots, alternating), so
+// a change of receiver waits only for the calls into the old one: while the
+// scan's workers keep reporting to a new receiver, that wait still ends.
+std::mutex g_lock;
+std::condition_variable g_drained;
 EngineEvents* g_receiver = nullptr;
+int g_slot = 0;
+int g_inFlight[2] = {0, 0};
 
 } // namespace
 
 void AttachEngineEvents(EngineEvents* receiver)
 {
-    std::unique_lock<std::shared_mutex> exclusive(g_receiverLock);
+    std::unique_lock<std::mutex> lock(g_lock);
+    const int old = g_slot;
     g_receiver = receiver;
+    g_slot = 1 - g_slot;
+    g_drained.wait(lock, [old] { return g_inFlight[old] == 0; });
 }
 
 namespace engine_events_detail {
 
 ReceiverUse::ReceiverUse()
 {
-    g_receiverLock.lock_shared();
+    std::lock_guard<std::mutex> lock(g_lock);
     m_receiver = g_receiver;
+    m_slot = g_slot;
+    if (m_receiver)
+        ++g_inFlight[m_slot];
 }
 
 ReceiverUse::~ReceiverUse()
 {
-    g_receiverLock.unlock_shared();
+    if (!m_receiver)
+        return;
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (--g_inFlight[m_slot] == 0)
+        g_drained.notify_all();
 }
 
 } // namespace engine_events_detail

@@ -74,6 +74,7 @@ public:
 
 private:
     EngineEvents* m_receiver;
+    int m_slot;
 };
 } // namespace engine_events_detail
 

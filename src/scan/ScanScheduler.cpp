@@ -193,8 +193,8 @@ void Initilize_Rescan2(int game, ServerPredicate predicate)
     run.queueLength = queueLength;
     g_scanned = 0;
     if (g_callbacks.showProgress) {
-        const int total = ProgressTotal(queueLength);
-        ReportEngineEvent([&](EngineEvents& events) { events.ScanProgress(0, total); });
+        const int range = ProgressTotal(queueLength);
+        ReportEngineEvent([&](EngineEvents& events) { events.ScanProgress(0, range); });
     }
     LogMessage(LOG_MILESTONE, "Prepare to scan %d servers of a total %d.\n",
                static_cast<int>(queueLength), static_cast<int>(total));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -29,7 +30,7 @@ public:
 class CountingReceiver : public EngineEvents {
 public:
     void ServerChanged(int, int32_t) override { ++calls; }
-    int calls = 0;
+    std::atomic<int> calls{0};
 };
 
 } // namespace
@@ -69,6 +70,45 @@ TEST(EngineEvents, ReportsGoToTheAttachedReceiverOnly)
     AttachEngineEvents(&second);
     ReportEngineEvent([](EngineEvents& e) { e.ServerChanged(0, 2); });
     AttachEngineEvents(nullptr);
-    EXPECT_EQ(first.calls, 1);
-    EXPECT_EQ(second.calls, 1);
+    EXPECT_EQ(first.calls.load(), 1);
+    EXPECT_EQ(second.calls.load(), 1);
+}
+
+TEST(EngineEvents, ReplacingWaitsOnlyForTheOldReceiversCalls)
+{
+    BlockingReceiver first;
+    CountingReceiver second;
+    AttachEngineEvents(&first);
+    std::thread held([] { ReportEngineEvent([](EngineEvents& e) { e.StatusText(8, "x"); }); });
+    first.inside.get_future().wait();
+
+    std::atomic<bool> replaced{false};
+    std::thread replacer([&] {
+        AttachEngineEvents(&second);
+        replaced = true;
+    });
+    // Workers keep reporting to the new receiver all along: that must not
+    // hold the replacement up once the old receiver's call has returned.
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([&stop] {
+            while (!stop.load())
+                ReportEngineEvent([](EngineEvents& e) { e.ServerChanged(0, 0); });
+        });
+    }
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(replaced.load());
+    first.release.set_value();
+    held.join();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!replaced.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(replaced.load()) << "the replacement waited on the new receiver's calls";
+    stop = true;
+    for (std::thread& worker : workers)
+        worker.join();
+    replacer.join();
+    AttachEngineEvents(nullptr);
+    EXPECT_EQ(first.calls.load(), 1);
 }

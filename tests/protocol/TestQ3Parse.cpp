@@ -146,8 +146,8 @@ TEST_P(Q3FixtureTest, ParsesIntoRecordAndLists)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Q3FixtureTest, ::testing::ValuesIn(kFixtureCases),
-                         [](const ::testing::TestParamInfo<FixtureCase>& info) {
-                             std::string name = info.param.file;
+                         [](const ::testing::TestParamInfo<FixtureCase>& tested) {
+                             std::string name = tested.param.file;
                              name = name.substr(0, name.find('.'));
                              return name;
                          });
@@ -286,7 +286,7 @@ TEST_P(Q3ShapeTest, BuildsTheseLists)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Q3ShapeTest, ::testing::ValuesIn(kShapeCases),
-                         [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.label; });
+                         [](const ::testing::TestParamInfo<ShapeCase>& tested) { return tested.param.label; });
 
 // ---------------------------------------------------------------------------
 // What a reply does to the record
@@ -414,7 +414,7 @@ TEST_P(Q3FieldTest, SetsRecordFields)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, Q3FieldTest, ::testing::ValuesIn(kFieldCases),
-                         [](const ::testing::TestParamInfo<FieldCase>& info) { return info.param.label; });
+                         [](const ::testing::TestParamInfo<FieldCase>& tested) { return tested.param.label; });
 
 // A reply that is neither word leaves every field alone.
 TEST(Q3ParseReply, OtherRepliesChangeNothing)

@@ -119,9 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"q4_oversized.hex", Q4, true, 6,
                     {std::string(3000, 'k'), std::string(3000, 'v')},
                     {{0, 10, 1, std::string(2000, 'P'), std::string(500, 'C')}}, 0, 0}),
-    [](const ::testing::TestParamInfo<FixtureCase>& info) {
-        std::string name = info.param.fixture;
-        name = name.substr(0, name.find('.')) + (info.param.form == QW ? "_qwform" : "_q4form");
+    [](const ::testing::TestParamInfo<FixtureCase>& tested) {
+        std::string name = tested.param.fixture;
+        name = name.substr(0, name.find('.')) + (tested.param.form == QW ? "_qwform" : "_q4form");
         return name;
     });
 

@@ -236,7 +236,7 @@ TEST_P(SimGames, EveryServerAnswersWhatItsManifestLineSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllGames, SimGames, ::testing::ValuesIn(kGames),
-                         [](const ::testing::TestParamInfo<GameCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GameCase>& tested) { return std::string(tested.param.name); });
 
 TEST(SimProcess, RequestsOfTheWrongFormAreIgnored)
 {

@@ -436,9 +436,9 @@ TEST(SimMasters, ManifestLinesOfMastersRoundTripAndBadOnesAreRefused)
         "master\t0\tq3\t0",     "master\t9\tq3\t27950", "master\t0\tq5\t27950", "master\t0\tq3",
         "master\tx\tq3\t27950", "http\t0\t/ipgetter/",  "http\t80\tipgetter/",  "http\t80",
     };
-    for (const char* line : bad) {
+    for (const char* badLine : bad) {
         sim::Manifest m;
-        EXPECT_FALSE(sim::ReadManifestLine(line, m)) << line;
+        EXPECT_FALSE(sim::ReadManifestLine(badLine, m)) << badLine;
     }
 }
 
