@@ -1,5 +1,6 @@
 #include "browse/FilterTree.h"
 
+#include "browse/CurrentGame.h"
 #include "browse/FilterToggles.h"
 #include "browse/FilterTreeFile.h"
 #include "browse/ServerFilter.h"
@@ -8,7 +9,6 @@
 #include "core/GameTable.h"
 #include "core/SettingsLock.h"
 #include "core/Text.h"
-#include "core/ServerCollection.h"
 #include "storage/Settings.h"
 
 #include <limits>
@@ -324,23 +324,7 @@ int FilterTreeModel::TreeView_GetSelection2()
 
 int FilterTreeModel::SelectGame(int game)
 {
-    if (!IsGame(game))
-        return 0;
-    const GameIndex previous = g_currentGame.load();
-    g_currentGame = static_cast<GameIndex>(game);
-    {
-        std::unique_lock lock(SettingsLock());
-        AppSettings.LastGameView = game;
-    }
-    // Only a change of game empties the old list: re-selecting the current
-    // game (the click ending does) must not blank a list nothing rebuilds.
-    if (IsGame(previous) && previous != game) {
-        SERVER_COLLECTION& old = GameServers(previous);
-        std::lock_guard<std::mutex> rows(old.rowLock);
-        std::lock_guard<std::mutex> lock(old.lock);
-        old.vVisible.clear();
-    }
-    if (!m_view)
+    if (!SwitchCurrentGame(game) || !m_view)
         return 0;
     for (const GAME_INFO& g : GameTable) {
         if (g.TreeItem)

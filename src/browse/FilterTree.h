@@ -90,7 +90,9 @@ public:
 
     // Applies a click on the selected item; a GameIndex, 101..103 or 999.
     int TreeView_GetSelection2();
-    // Makes `game` current; returns it (0 for a game outside 0..8).
+    // Makes `game` current (SwitchCurrentGame, browse/CurrentGame.h) and
+    // highlights its node; returns it (0 for a game outside 0..8 or without
+    // a view).
     int SelectGame(int game);
     void RebuildCountrySelection();
     int SetFilterItemValue(int32_t type, int32_t value);
