@@ -1,68 +1,25 @@
 #include "browse/FilterTree.h"
 
+#include "browse/CurrentGame.h"
 #include "browse/FilterToggles.h"
+#include "browse/FilterTreeFile.h"
 #include "browse/ServerFilter.h"
 #include "browse/VisibleList.h"
 #include "core/EventLog.h"
 #include "core/GameTable.h"
-#include "core/Paths.h"
 #include "core/SettingsLock.h"
 #include "core/Text.h"
-#include "core/ServerCollection.h"
-#include "storage/AtomicFile.h"
 #include "storage/Settings.h"
 
-#include <tinyxml2.h>
-
-#include <algorithm>
-#include <charconv>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
-
-using tinyxml2::XMLDocument;
-using tinyxml2::XMLElement;
+#include <utility>
 
 namespace {
 
-constexpr const char* kTreeFile = "treeviewcfg.xml";
-constexpr const char* kNewTreeFile = "treeviewcfg.new";
-constexpr size_t kMaxNameLength = 49;
 constexpr size_t kMaxLabelRead = 100;
 constexpr size_t kMaxEditedLabel = 256;
-// tinyxml2 refuses deeper documents anyway; this keeps our own recursion
-// bounded should that limit ever be raised.
-constexpr int kMaxDepth = 100;
-
-std::string Cut(const char* text, size_t length)
-{
-    std::string s(text ? text : "");
-    if (s.size() > length)
-        s.resize(length);
-    return s;
-}
-
-// A decimal attribute; missing, malformed or out of range reads as 0.
-int32_t ReadInt(const XMLElement* element, const char* name)
-{
-    const char* text = element->Attribute(name);
-    if (!text) {
-        LogMessage(LOG_SYSCALL, "Error finding XML attributename = %s", name);
-        return 0;
-    }
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    int64_t number = 0;
-    const char* end = text + std::strlen(text);
-    const auto [ptr, ec] = std::from_chars(text, end, number);
-    if (ec != std::errc() || ptr == text || number < std::numeric_limits<int32_t>::min() ||
-        number > std::numeric_limits<int32_t>::max()) {
-        LogMessage(LOG_SYSCALL, "Bad XML attribute value %s = %.40s", name, text);
-        return 0;
-    }
-    return static_cast<int32_t>(number);
-}
 
 int ImageOf(int32_t icon, int32_t state)
 {
@@ -109,13 +66,6 @@ void ResetGameFilters()
 
 } // namespace
 
-bool TREE_ITEM_RECORD::SameContent(const TREE_ITEM_RECORD& o) const
-{
-    return name == o.name && tag == o.tag && strval == o.strval && value == o.value &&
-           type == o.type && state == o.state && action == o.action && level == o.level &&
-           icon == o.icon && expanded == o.expanded && game == o.game;
-}
-
 // ---------------------------------------------------------------- loading
 
 int FilterTreeModel::ReloadFilterTree()
@@ -136,58 +86,17 @@ int FilterTreeModel::ReloadFilterTree()
 
 int FilterTreeModel::LoadFilterTree()
 {
-    const std::string userPath = UserDataPath(kTreeFile);
-    LogMessage(LOG_MILESTONE, "Trying to load TreeView from %s", userPath.c_str());
-    XMLDocument doc;
-    if (doc.LoadFile(userPath.c_str()) != tinyxml2::XML_SUCCESS) {
-        LogMessage(LOG_INTERNAL, "Error loading config file for TreeView from %s", userPath.c_str());
-        const std::string exePath = ExeFolderPath(kTreeFile);
-        doc.Clear();
-        if (doc.LoadFile(exePath.c_str()) != tinyxml2::XML_SUCCESS) {
-            LogMessage(LOG_INTERNAL, "Second error loading config file for TreeView from %s", exePath.c_str());
-            return 1;
-        }
-        LogMessage(LOG_MILESTONE, "Loaded config file for TreeView from %s", exePath.c_str());
-    }
-    m_treeLoaded = true;
-
-    const XMLElement* root = doc.FirstChildElement();
-    if (!root) {
-        LogMessage(LOG_INTERNAL, "Error finding first element in treeviewcfg.xml file.");
+    TreeFileContent content = ReadFilterTreeFile();
+    if (content.status == TreeFileStatus::Missing)
         return 1;
-    }
-    const char* version = root->Attribute("Version");
-    if (!version)
-        LogMessage(LOG_SYSCALL, "Error finding XML attributename = %s", "Version");
-    CopyText(TreeViewVersion, Cut(version, sizeof(TreeViewVersion) - 1));
-    if (TreeViewVersion[0])
-        LogMessage(LOG_MILESTONE, "Current treeview cfg version is %s.", TreeViewVersion);
-
-    XMLDocument newDoc;
-    const std::string current(TreeViewVersion);
-    if (CheckNewTreeVersion(current.c_str()) == 0) {
-        const std::string newPath = ExeFolderPath(kNewTreeFile);
-        if (newDoc.LoadFile(newPath.c_str()) == tinyxml2::XML_SUCCESS) {
-            root = newDoc.FirstChildElement();
-            if (!root) {
-                LogMessage(LOG_INTERNAL, "Error finding first element in NEW treeviewcfg file.");
-                return 1;
-            }
-            // The new layout brings its own ticks; switches set by the old
-            // ticks would otherwise filter with nothing ticked to show it.
-            ResetGameFilters();
-        } else {
-            LogMessage(LOG_INTERNAL, "Error loading NEW treeviewcfg file.");
-        }
-    }
-
-    m_records.clear();
-    m_nodes.clear();
-    m_topLevel.clear();
-    m_level = 1;
-    for (const XMLElement* items = root->FirstChildElement("TreeItems"); items;
-         items = items->NextSiblingElement("TreeItems"))
-        InsertItems(items->FirstChildElement(), -1, 1);
+    m_treeLoaded = true;
+    if (content.status == TreeFileStatus::Damaged)
+        return 1;
+    // The new layout brings its own ticks; switches set by the old ticks
+    // would otherwise filter with nothing ticked to show it.
+    if (content.upgraded)
+        ResetGameFilters();
+    InsertItems(std::move(content.items));
 
     for (int game = 0; game < MAX_GAMES; ++game) {
         GAME_INFO& g = GameTable[game];
@@ -213,147 +122,60 @@ int FilterTreeModel::LoadFilterTree()
     return 0;
 }
 
-void FilterTreeModel::InsertItems(const XMLElement* first, int parent, int depth)
+void FilterTreeModel::InsertItems(std::vector<TreeFileItem> items)
 {
-    if (depth > kMaxDepth) {
-        LogMessage(LOG_INTERNAL, "Filter tree nested deeper than %d levels; the rest is left out.", kMaxDepth);
-        return;
+    m_records.clear();
+    m_nodes.clear();
+    m_topLevel.clear();
+    for (TreeFileItem& item : items) {
+        // The shown children of an item that is not shown go to the top level.
+        const int parent = item.parent >= 0 && m_records[item.parent].handle ? item.parent : -1;
+        InsertItem(std::move(item.record), parent);
     }
-    ++m_level;
-    for (const XMLElement* e = first; e; e = e->NextSiblingElement()) {
-        TREE_ITEM_RECORD r;
-        const char* name = e->Attribute("name");
-        if (!name)
-            LogMessage(LOG_SYSCALL, "Error finding XML attributename = %s", "name");
-        r.name = name ? Cut(name, kMaxNameLength) : "No name value found in xml file!";
-        r.tag = e->Name() ? e->Name() : "";
-        const int32_t game = ReadInt(e, "game");
-        // Out of range belongs to no game rather than to a wrapped one.
-        r.game = static_cast<int8_t>(game >= -128 && game <= 127 ? game : -1);
-        r.type = ReadInt(e, "type");
-        r.icon = ReadInt(e, "icon");
-        if (r.type == TREE_TYPE_GAME_ICON)
-            r.icon = GameIconIndex(r.game);
-        r.action = ReadInt(e, "action");
-        r.value = ReadInt(e, "value");
-        const char* strval = e->Attribute("strval");
-        if (!strval)
-            LogMessage(LOG_SYSCALL, "Error finding XML attributename = %s", "strval");
-        r.strval = strval ? Cut(strval, kMaxNameLength) : "zz";
-        r.state = ReadInt(e, "state");
-        r.expanded = static_cast<uint8_t>(ReadInt(e, "expanded") != 0 ? 1 : 0);
-        r.level = m_level;
+}
 
-        const bool shown = !(IsGame(r.game) && !GameTable[r.game].Active);
-        const int index = static_cast<int>(m_records.size());
-        Node node;
-        if (shown) {
-            node.label = ShownLabel(r);
-            node.image = ImageOf(r.icon, r.state);
-            const TreeHandle parentHandle = parent >= 0 ? m_records[parent].handle : nullptr;
-            if (m_view) {
-                // The next array position is the item data, so the two stay in step.
-                r.handle = m_view->InsertItem(parentHandle, node.label, node.image, index);
-            } else {
-                // Without a widget the model still needs distinct handles.
-                r.handle = reinterpret_cast<TreeHandle>(static_cast<uintptr_t>(index) + 1);
-            }
-            if (r.handle) {
-                node.parent = parent;
-                if (parent >= 0 && r.expanded && m_view)
-                    m_view->ExpandItem(parentHandle);
-            }
+void FilterTreeModel::InsertItem(TREE_ITEM_RECORD r, int parent)
+{
+    const bool shown = !(IsGame(r.game) && !GameTable[r.game].Active);
+    const int index = static_cast<int>(m_records.size());
+    Node node;
+    if (shown) {
+        node.label = ShownLabel(r);
+        node.image = ImageOf(r.icon, r.state);
+        const TreeHandle parentHandle = parent >= 0 ? m_records[parent].handle : nullptr;
+        if (m_view) {
+            // The next array position is the item data, so the two stay in step.
+            r.handle = m_view->InsertItem(parentHandle, node.label, node.image, index);
+        } else {
+            // Without a widget the model still needs distinct handles.
+            r.handle = reinterpret_cast<TreeHandle>(static_cast<uintptr_t>(index) + 1);
         }
-        m_records.push_back(r);
-        m_nodes.push_back(node);
-        if (m_records[index].handle) {
-            if (parent >= 0)
-                m_nodes[parent].children.push_back(index);
-            else
-                m_topLevel.push_back(index);
+        if (r.handle) {
+            node.parent = parent;
+            if (parent >= 0 && r.expanded && m_view)
+                m_view->ExpandItem(parentHandle);
         }
-        if (const XMLElement* child = e->FirstChildElement())
-            InsertItems(child, m_records[index].handle ? index : -1, depth + 1);
     }
-    --m_level;
+    m_records.push_back(std::move(r));
+    m_nodes.push_back(std::move(node));
+    if (m_records[index].handle) {
+        if (parent >= 0)
+            m_nodes[parent].children.push_back(index);
+        else
+            m_topLevel.push_back(index);
+    }
 }
 
 int FilterTreeModel::CheckNewTreeVersion(const char* version)
 {
-    const std::string path = ExeFolderPath(kNewTreeFile);
-    LogMessage(LOG_MILESTONE, "Trying to load NEW TreeView from %s", path.c_str());
-    XMLDocument doc;
-    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
-        LogMessage(LOG_INTERNAL, "Error loading NEW config file for TreeView from %s", path.c_str());
-        return 1;
-    }
-    const XMLElement* root = doc.FirstChildElement();
-    if (!root) {
-        LogMessage(LOG_INTERNAL, "Error finding first element in NEW treeviewcfg.new file.");
-        return 1;
-    }
-    const std::string newVersion = Cut(root->Attribute("Version"), sizeof(TreeViewVersion) - 1);
-    LogMessage(LOG_MILESTONE, "Detected NEW treeview cfg version is %s ", newVersion.c_str());
-    const std::string current = version ? version : "";
-    // Plain byte order on purpose: "1.10" is older than "1.9" here.
-    if (std::strcmp(newVersion.c_str(), current.c_str()) <= 0)
-        return 2;
-    LogMessage(LOG_MILESTONE, "New version detected %s != %s", newVersion.c_str(), current.c_str());
-    CopyText(TreeViewVersion, newVersion);
-    return 0;
+    return ::CheckNewTreeVersion(version);
 }
 
 // ---------------------------------------------------------------- saving
 
 int FilterTreeModel::SaveFilterTree()
 {
-    LogMessage(LOG_SYSCALL, "Saving treeview state!");
-    XMLDocument doc;
-    doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\""));
-    XMLElement* root = doc.NewElement("VLTRtvcfg");
-    root->SetAttribute("Version", TreeViewVersion);
-    doc.InsertEndChild(root);
-    root->InsertEndChild(doc.NewComment("Settings for Valtorin treeview."));
-    XMLElement* items = doc.NewElement("TreeItems");
-    root->InsertEndChild(items);
-
-    // Nesting by level: each open run knows its level, the element its items
-    // go into, and the element written last (the parent of a deeper record).
-    struct Run {
-        int32_t level;
-        XMLElement* parent;
-        XMLElement* last;
-    };
-    std::vector<Run> runs;
-    for (size_t i = 0; i < m_records.size(); ++i) {
-        const TREE_ITEM_RECORD& r = m_records[i];
-        if (runs.empty())
-            runs.push_back({r.level, items, nullptr});
-        while (runs.size() > 1 && r.level < runs.back().level)
-            runs.pop_back();
-        if (r.level > runs.back().level && runs.back().last)
-            runs.push_back({r.level, runs.back().last, nullptr});
-        Run& run = runs.back();
-        XMLElement* e = doc.NewElement(r.tag.empty() ? "Item" : r.tag.c_str());
-        e->SetAttribute("name", r.name.c_str());
-        e->SetAttribute("strval", r.strval.c_str());
-        e->SetAttribute("value", r.value);
-        e->SetAttribute("icon", r.icon);
-        e->SetAttribute("expanded", static_cast<int>(r.expanded));
-        e->SetAttribute("type", r.type);
-        e->SetAttribute("state", r.state);
-        e->SetAttribute("game", static_cast<int>(r.game));
-        e->SetAttribute("action", r.action);
-        run.parent->InsertEndChild(e);
-        run.last = e;
-        const std::string indent(static_cast<size_t>(std::clamp(r.level, 0, kMaxDepth + 2)), ' ');
-        LogMessage(LOG_OPERATION, "%s %d %d %s %s Action %d level:%d", indent.c_str(), static_cast<int>(i),
-                   r.level, r.tag.c_str(), r.name.c_str(), r.action, r.level);
-    }
-
-    tinyxml2::XMLPrinter printer;
-    doc.Print(&printer);
-    WriteFileAtomically(UserDataPath(kTreeFile), std::string_view(printer.CStr(), printer.CStrSize() - 1));
+    WriteFilterTreeFile(m_records);
     return 0;
 }
 
@@ -416,7 +238,7 @@ int FilterTreeModel::TreeView_GetSelection2()
         return TREE_RESULT_NOTHING;
     }
     TREE_ITEM_RECORD& r = m_records[index];
-    LogMessage(LOG_OPERATION, "%d %s Action %d", index, Cut(m_nodes[index].label.c_str(), kMaxLabelRead).c_str(),
+    LogMessage(LOG_OPERATION, "%d %s Action %d", index, m_nodes[index].label.substr(0, kMaxLabelRead).c_str(),
                r.action);
 
     switch (r.action) {
@@ -502,23 +324,7 @@ int FilterTreeModel::TreeView_GetSelection2()
 
 int FilterTreeModel::SelectGame(int game)
 {
-    if (!IsGame(game))
-        return 0;
-    const GameIndex previous = g_currentGame.load();
-    g_currentGame = static_cast<GameIndex>(game);
-    {
-        std::unique_lock lock(SettingsLock());
-        AppSettings.LastGameView = game;
-    }
-    // Only a change of game empties the old list: re-selecting the current
-    // game (the click ending does) must not blank a list nothing rebuilds.
-    if (IsGame(previous) && previous != game) {
-        SERVER_COLLECTION& old = GameServers(previous);
-        std::lock_guard<std::mutex> rows(old.rowLock);
-        std::lock_guard<std::mutex> lock(old.lock);
-        old.vVisible.clear();
-    }
-    if (!m_view)
+    if (!SwitchCurrentGame(game) || !m_view)
         return 0;
     for (const GAME_INFO& g : GameTable) {
         if (g.TreeItem)
@@ -726,7 +532,6 @@ int ReloadFilterTree()
     return result;
 }
 
-int CheckNewTreeVersion(const char* version) { return TheFilterTree().CheckNewTreeVersion(version); }
 int SaveFilterTree() { return TheFilterTree().SaveFilterTree(); }
 int TreeView_GetSelection2() { return TheFilterTree().TreeView_GetSelection2(); }
 int SelectGame(int game) { return TheFilterTree().SelectGame(game); }

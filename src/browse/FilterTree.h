@@ -1,41 +1,19 @@
 #pragma once
 // The filter tree: its item records (one per item element of
 // "treeviewcfg.xml", in document order; an item's array position is also its
-// item data in the view), loading with the upgrade from the shipped
-// "treeviewcfg.new", saving, and what a click on an item does.
+// item data in the view), the shown tree built from them, and what a click on
+// an item does. Reading and writing the file is browse/FilterTreeFile.h's job.
 //
 // The model is Qt-free. The widget implements FilterTreeView and mirrors what
 // the model tells it; the model keeps its own copy of the shown tree (parents,
 // labels, images), so clicks and the country walk never ask the widget.
 // Everything here runs on the user-interface thread.
+#include "browse/FilterTreeFile.h"
+#include "browse/FilterTreeRecord.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-namespace tinyxml2 {
-class XMLElement;
-}
-
-// A tree item as the widget knows it; null when an item is not shown.
-using TreeHandle = void*;
-
-struct TREE_ITEM_RECORD {
-    TreeHandle handle = nullptr;
-    std::string name;    // `name`, at most 49 characters
-    std::string tag;     // the element's own name, written back unchanged
-    std::string strval;  // `strval`, at most 49 characters ("zz" when missing)
-    int32_t value = 0;
-    int32_t type = 0;
-    int32_t state = 0;
-    int32_t action = 0;
-    int32_t level = 0;   // 2 for the items directly under TreeItems
-    int32_t icon = 0;
-    uint8_t expanded = 0;
-    int8_t game = 0;
-
-    // Everything but the handle: what the file holds.
-    bool SameContent(const TREE_ITEM_RECORD& other) const;
-};
 
 // Item actions (the `action` attribute).
 inline constexpr int32_t TREE_ACTION_NONE = 0;
@@ -57,8 +35,6 @@ inline constexpr int TREE_RESULT_FAVOURITES_PRIVATE = 102;
 inline constexpr int TREE_RESULT_JOINED = 103;
 inline constexpr int TREE_RESULT_NOTHING = 999;
 
-// `type` of an item that shows its game's icon instead of its own.
-inline constexpr int32_t TREE_TYPE_GAME_ICON = 1024;
 // `value` of the root of the country items.
 inline constexpr int32_t TREE_VALUE_COUNTRY_ROOT = 1001;
 
@@ -103,8 +79,7 @@ public:
     int LoadFilterTree();
     // Forgets the shown items (the view's and the handles), then loads.
     int ReloadFilterTree();
-    // 0 when "treeviewcfg.new" is newer than `version` (and becomes the
-    // current version), 2 when it is not, 1 when it cannot be read.
+    // The file side's CheckNewTreeVersion (browse/FilterTreeFile.h).
     int CheckNewTreeVersion(const char* version);
     // Writes "treeviewcfg.xml" in the user data folder; always 0.
     int SaveFilterTree();
@@ -115,7 +90,9 @@ public:
 
     // Applies a click on the selected item; a GameIndex, 101..103 or 999.
     int TreeView_GetSelection2();
-    // Makes `game` current; returns it (0 for a game outside 0..8).
+    // Makes `game` current (SwitchCurrentGame, browse/CurrentGame.h) and
+    // highlights its node; returns it (0 for a game outside 0..8 or without
+    // a view).
     int SelectGame(int game);
     void RebuildCountrySelection();
     int SetFilterItemValue(int32_t type, int32_t value);
@@ -148,7 +125,8 @@ private:
         bool bold = false;
     };
 
-    void InsertItems(const tinyxml2::XMLElement* first, int parent, int depth);
+    void InsertItems(std::vector<TreeFileItem> items);
+    void InsertItem(TREE_ITEM_RECORD record, int parent);
     void SetImage(int index, int image);
     void SetLabel(int index, const std::string& label);
     void CommonEnding();
@@ -162,7 +140,6 @@ private:
     std::vector<TREE_ITEM_RECORD> m_records;
     std::vector<Node> m_nodes;       // parallel to m_records
     std::vector<int> m_topLevel;     // shown items without a shown parent
-    int m_level = 1;
     bool m_treeLoaded = false;
     TreeHandle m_lastSelected = nullptr;
 };
@@ -173,7 +150,6 @@ FilterTreeModel& TheFilterTree();
 
 int LoadFilterTree();
 int ReloadFilterTree();
-int CheckNewTreeVersion(const char* version);
 int SaveFilterTree();
 int TreeView_GetSelection2();
 int SelectGame(int game);

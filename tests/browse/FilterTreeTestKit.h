@@ -92,6 +92,29 @@ inline std::string XmlTree(const std::string& version, const std::string& items)
            "\">\n<!--Settings for Valtorin treeview.-->\n<TreeItems>\n" + items + "</TreeItems>\n</VLTRtvcfg>\n";
 }
 
+// Two games, program-wide filters and a small country tree: every action of
+// the click table is on one item.
+inline std::string ClickTree()
+{
+    return XmlItem("Game", XmlAttrs("Q3", 0, 0, 1024, 0, 2, 1),
+                        XmlItem("View", XmlAttrs("Q3 favourites", 0, 2, 0, 0, 2, 5)) +
+                            XmlItem("View", XmlAttrs("Q3 with password", 0, 4, 0, 0, 2, 6)) +
+                            XmlItem("View", XmlAttrs("Q3 joined", 0, 12, 0, 0, 2, 7)) +
+                            XmlItem("Filter", XmlAttrs("Q3 hide full", 0, 9, 4, 0, 2, 9)) +
+                            XmlItem("Filter", XmlAttrs("Q3 CTF", 64, 9, 25, 0, 2, 9))) +
+                   XmlItem("Game", XmlAttrs("Q4", 0, 0, 1024, 0, 3, 1),
+                        XmlItem("View", XmlAttrs("Q4 only select", 0, 0, 0, 0, 3, 4))) +
+                   XmlItem("Group", XmlAttrs("Plain", 0, 16, 0, 0, -25, 0),
+                        XmlItem("Box", XmlAttrs("Tick box", 0, 9, 0, 0, -25, 2)) +
+                            XmlItem("Box", XmlAttrs("Editable", 0, 16, 0, 0, -25, 3)) +
+                            XmlItem("Box", XmlAttrs("Strange action", 0, 16, 0, 0, -25, 77)) +
+                            XmlItem("Box", XmlAttrs("No game", 0, 16, 1024, 0, -25, 1)) +
+                            XmlItem("Ping", XmlAttrs("Below 50", 50, 9, 28, 0, -25, 8)) +
+                            XmlItem("Ping", XmlAttrs("Below 100", 100, 9, 28, 0, -25, 8)) +
+                            XmlItem("Players", XmlAttrs("At least", 4, 9, 100, 0, -25, 11)) +
+                            XmlItem("Players", XmlAttrs("At most", 20, 9, 101, 0, -25, 11)));
+}
+
 class FilterTreeTest : public BrowseTest {
 protected:
     void SetUp() override
