@@ -54,7 +54,8 @@ public:
 
 // Attaches the receiver of every event (null detaches). Detaching returns once
 // no thread is inside a call to the old receiver, so its owner may then
-// destroy it. A receiver must not attach or detach from inside an event.
+// destroy it. Attach from one thread (the GUI thread, or a tool's main
+// thread), never from inside an event.
 void AttachEngineEvents(EngineEvents* receiver);
 
 // Calls `report(receiver)` when one is attached; the receiver stays attached

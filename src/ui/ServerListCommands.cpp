@@ -57,15 +57,6 @@ size_t VisibleCount(int game)
     return servers.vVisible.size();
 }
 
-// The record shown in `row`, with list heads that are not ours cleared.
-SERVER_INFO RecordOfRow(int row)
-{
-    SERVER_INFO record = Get_ServerInfoByIndex(row);
-    record.pPlayers = nullptr;
-    record.pServerRules = nullptr;
-    return record;
-}
-
 } // namespace
 
 bool CopyTextToClipboard(const QString& text)
@@ -98,12 +89,31 @@ int ServerListCommands::SelectedRow() const
     return current.isValid() ? current.row() : -1;
 }
 
+SERVER_INFO ServerListCommands::RecordOfRow(int row) const
+{
+    // The model's row is the one the user sees; the visible list may already
+    // be in a newer order the window has not taken yet.
+    SERVER_INFO record{};
+    const ServerListModel* model = m_window.ServerModel();
+    const int32_t nIndex = model->IndexOfRow(row);
+    const int game = model->Game();
+    if (nIndex >= 0 && game >= 0) {
+        SERVER_COLLECTION& servers = GameServers(game);
+        std::lock_guard<std::mutex> lock(servers.lock);
+        servers.CopyOutLocked(nIndex, record);
+    }
+    record.pPlayers = nullptr;
+    record.pServerRules = nullptr;
+    return record;
+}
+
 QString ServerListCommands::SelectedAddress() const
 {
-    SERVER_CELL cell;
     const int row = SelectedRow();
-    if (row < 0 || !GetServerCell(row, SERVER_COLUMN_ADDRESS, cell))
+    if (m_window.ServerModel()->IndexOfRow(row) < 0)
         return QString();
+    const SERVER_INFO record = RecordOfRow(row);
+    const SERVER_CELL cell = ServerCell(record, row, SERVER_COLUMN_ADDRESS, m_window.ServerModel()->Game());
     return QString::fromStdString(cell.text).left(kAddressTextMax);
 }
 
@@ -130,7 +140,7 @@ void ServerListCommands::RefreshSelectedServer()
         }
         QApplication::restoreOverrideCursor();
     }
-    // The player and rule lists follow through the UI port as they are filled.
+    // The player and rule lists follow through the engine events as they are filled.
     m_window.RedrawServerList();
     m_window.RepaintMapPreview();
     m_busy = false;
@@ -196,7 +206,7 @@ QMenu* ServerListCommands::BuildListMenu()
     };
     const int row = SelectedRow();
     if (row >= 0) {
-        const SERVER_INFO record = Get_ServerInfoByIndex(row);
+        const SERVER_INFO record = RecordOfRow(row);
         QAction* connectAction = add(menu, IDM_LIST_CONNECT, "Connect");
         menu->setDefaultAction(connectAction);
         add(menu, IDM_LIST_LAUNCH_GAME_ONLY, "Launch game only.");
@@ -336,8 +346,8 @@ void ServerListCommands::ToggleFavorite()
     const int row = SelectedRow();
     if (row < 0)
         return;
-    const int game = CurrentGame();
-    UpdateServerRecord(game, GetServerInfoByListIndex(row),
+    const ServerListModel* model = m_window.ServerModel();
+    UpdateServerRecord(model->Game(), model->IndexOfRow(row),
                        [](SERVER_INFO& record) { record.bFavorite = record.bFavorite == 0 ? 1 : 0; });
     m_window.RedrawServerList();
 }

@@ -2,6 +2,8 @@
 // What the user does to servers directly: selecting a row (which queries the
 // server at once), the server list's and the filter tree's context menus and
 // their commands, Ctrl+C on the list, quick connect, and joining.
+#include "core/ServerInfo.h"
+
 #include <QObject>
 #include <QString>
 
@@ -68,6 +70,9 @@ protected:
 
 private:
     int SelectedRow() const;
+    // The record shown in `row`, with list heads that are not ours cleared;
+    // all zero when the row shows none.
+    SERVER_INFO RecordOfRow(int row) const;
     QString SelectedAddress() const; // the row's "IP" text, empty without a row
     void ShowMenu(QMenu* menu);
     void ToggleFavorite();

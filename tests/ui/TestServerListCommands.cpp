@@ -6,6 +6,7 @@
 
 #include "browse/FilterToggles.h"
 #include "core/GameTable.h"
+#include "core/ServerCollection.h"
 #include "core/Text.h"
 #include "platform/Folders.h"
 #include "protocol/Records.h"
@@ -34,7 +35,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <memory>
 
 namespace {
@@ -284,4 +287,25 @@ TEST_F(ServerListCommandsTest, RowsArrivingDuringAScanKeepTheSelection)
     ASSERT_TRUE(QTest::qWaitFor([&] { return List()->model()->rowCount() == 3; }, 3000));
     EXPECT_EQ(List()->currentIndex().row(), 1);
     EXPECT_TRUE(List()->selectionModel()->isRowSelected(1, QModelIndex()));
+}
+
+TEST_F(ServerListCommandsTest, CommandsActOnTheRowAsShownWhileANewerOrderWaits)
+{
+    OpenWith(3);
+    // Another thread reorders the visible list; the window takes the new
+    // order with the next batch. Until then a row is what it shows.
+    {
+        SERVER_COLLECTION& servers = GameServers(GAME_Q3);
+        std::lock_guard<std::mutex> lock(servers.lock);
+        std::reverse(servers.vVisible.begin(), servers.vVisible.end());
+    }
+    const QString shown = List()->model()->index(0, 10).data().toString();
+    ASSERT_EQ(shown, "127.0.0.1:27960");
+    Select(0);
+    Commands().CopySelectedAddress();
+    EXPECT_EQ(QApplication::clipboard()->text(), shown);
+    Commands().OnListCommand(IDM_LIST_TOGGLE_FAVORITE);
+    SERVER_INFO first;
+    ASSERT_TRUE(CopyServerOut(GAME_Q3, 0, first));
+    EXPECT_EQ(first.bFavorite, 1) << "the favourite went to another server than the one shown";
 }
