@@ -4,7 +4,6 @@
 #include "core/MessageBox.h"
 #include "core/Paths.h"
 #include "core/Text.h"
-#include "browse/PlayerList.h"
 #include "core/EngineEvents.h"
 #include "protocol/Records.h"
 #include "scan/RefreshFlags.h"
@@ -14,18 +13,17 @@
 #include <string>
 #include <unistd.h>
 
-void DeleteAllServers()
+bool DeleteAllServers()
 {
     if (ShowMessageBox("Warning!", "Are you sure you want to delete all servers including favorites?",
                        MsgButtons::OkCancel, MsgIcon::Warning) != MsgAnswer::Ok)
-        return;
+        return false;
     if (bRefreshRunning.load()) {
         ShowMessageBox("Warning!", "You can't delete while scanning/updating servers!",
                        MsgButtons::OkCancel, MsgIcon::Warning);
-        return;
+        return false;
     }
 
-    ClearPlayerAndRuleRows();
     ClearAllServerLists();
     const int current = g_currentGame;
     ReportEngineEvent([&](EngineEvents& events) { events.VisibleListChanged(current, 0); });
@@ -42,4 +40,5 @@ void DeleteAllServers()
     }
 
     ShowMessageBox("Info", "Master serverlist deleted!", MsgButtons::Ok, MsgIcon::None);
+    return true;
 }

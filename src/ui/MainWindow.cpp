@@ -278,7 +278,8 @@ void MainWindow::OnCommand(WindowCommand command)
         m_commandHandlers->AddFavoriteFromSearch();
         break;
     case IDM_DELETE_ALL_SERVERS:
-        DeleteAllServers();
+        if (DeleteAllServers())
+            ClearPlayerAndRuleRows(); // the selected server went with the lists
         break;
     case IDM_SETTINGS:
         m_commandHandlers->OpenOptionsDialog();
