@@ -6,6 +6,7 @@
 #include "ui/DialogPlacement.h"
 #include "ui/RconConsoleWorker.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -54,6 +55,8 @@ RconConsoleWindow::RconConsoleWindow(const SERVER_INFO& server)
     connect(m_worker, &RconConsoleWorker::LinesCleared, m_lines, &QListWidget::clear);
     connect(m_worker, &RconConsoleWorker::PieceReceived, this, &RconConsoleWindow::AddPiece);
     m_thread->start();
+    // The program may end with the console open; its thread ends first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QDialog::reject);
 
     History().StartBrowsing();
     resize(560, 420);
