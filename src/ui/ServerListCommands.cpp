@@ -14,6 +14,7 @@
 #include "commands/WebSearch.h"
 #include "protocol/Records.h"
 #include "protocol/ServerDetails.h"
+#include "rcon/RconStart.h"
 #include "scan/RefreshFlags.h"
 #include "scan/RefreshPipeline.h"
 #include "storage/Settings.h"
@@ -22,6 +23,8 @@
 #include "ui/NetworkToolWindow.h"
 #include "ui/PlayerLimitDialog.h"
 #include "ui/PrivatePasswordDialog.h"
+#include "ui/RconConsoleWindow.h"
+#include "ui/RconPasswordDialog.h"
 #include "ui/ServerListModel.h"
 
 #include <QApplication>
@@ -218,8 +221,7 @@ QMenu* ServerListCommands::BuildListMenu()
             CurrentGame() == GAME_ETQW ? "Search server at Splatterladder!" : "Search server at YAWn!");
     }
     const bool refreshing = bRefreshRunning.load();
-    // The remote console arrives with its own work; until then the item waits greyed.
-    add(menu, IDM_LIST_RCON, "RCON")->setEnabled(false);
+    add(menu, IDM_LIST_RCON, "RCON")->setEnabled(!refreshing);
     add(menu, IDM_LIST_REFRESH, "&Refresh")->setEnabled(!refreshing);
     QMenu* tools = menu->addMenu("Network tools");
     add(tools, IDM_LIST_PING, "Ping server");
@@ -298,6 +300,9 @@ void ServerListCommands::OnListCommand(ListCommand command)
     case IDM_LIST_SET_PRIVATE_PASS:
         SetPrivatePassword();
         break;
+    case IDM_LIST_RCON:
+        OpenRemoteConsole();
+        break;
     case IDM_LIST_COPY_IP:
         CopyAddressCommand();
         break;
@@ -366,6 +371,41 @@ void ServerListCommands::SetPrivatePassword()
     // Only the password goes back: a scan may have renewed the rest meanwhile.
     UpdateServerRecord(CurrentGame(), record.nIndex, [&record](SERVER_INFO& stored) {
         std::memcpy(stored.szPrivatePassword, record.szPrivatePassword, sizeof(stored.szPrivatePassword));
+    });
+}
+
+namespace {
+
+// The password dialog owned by the main window; the console on its own.
+class WindowRconStart : public RconStartUi {
+public:
+    explicit WindowRconStart(QWidget* owner) : m_owner(owner) {}
+    bool AskPassword(SERVER_INFO& server) override
+    {
+        return RconPasswordDialog(server, m_owner).exec() == QDialog::Accepted;
+    }
+    void OpenConsole(const SERVER_INFO& server) override { (new RconConsoleWindow(server))->show(); }
+
+private:
+    QWidget* m_owner;
+};
+
+} // namespace
+
+void ServerListCommands::OpenRemoteConsole()
+{
+    const int row = SelectedRow();
+    if (row < 0) {
+        ShowMessageBox("Info!", "Please select a server before connecting to Remote Console!", MsgButtons::Ok,
+                       MsgIcon::Information);
+        return;
+    }
+    SERVER_INFO record = RecordOfRow(row);
+    WindowRconStart ui(&m_window);
+    RconStart(record, ui);
+    // Only the password goes back: a scan may have renewed the rest meanwhile.
+    UpdateServerRecord(CurrentGame(), record.nIndex, [&record](SERVER_INFO& stored) {
+        std::memcpy(stored.szRconPassword, record.szRconPassword, sizeof(stored.szRconPassword));
     });
 }
 

@@ -77,6 +77,7 @@ private:
     void ShowMenu(QMenu* menu);
     void ToggleFavorite();
     void SetPrivatePassword();
+    void OpenRemoteConsole();
     void CopyAddressCommand();
     void RunNetworkTool(bool traceRoute);
     void OpenWebSearch();

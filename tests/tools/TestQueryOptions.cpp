@@ -59,6 +59,15 @@ TEST(QueryOptions, ValuesAfterAnEqualsSignReadAsAfterABlank)
     EXPECT_EQ(refresh->pauseMs, 0);
     EXPECT_EQ(refresh->timeoutMs, 500);
     EXPECT_EQ(refresh->stopAfterMs, 2500);
+
+    const std::optional<QueryOptions> rcon =
+        ParseQueryOptions({"127.0.0.1:27961", "--rcon", "kick all", "--game=q3", "--raw", "--timeout-ms=300"}, &error);
+    ASSERT_TRUE(rcon) << error;
+    EXPECT_EQ(rcon->mode, QueryMode::Rcon);
+    EXPECT_EQ(rcon->target, "127.0.0.1:27961");
+    EXPECT_EQ(rcon->rconCommand, "kick all");
+    EXPECT_TRUE(rcon->raw);
+    EXPECT_EQ(rcon->timeoutMs, 300);
 }
 
 TEST(QueryOptions, RefusedLinesSayWhy)
@@ -78,6 +87,16 @@ TEST(QueryOptions, RefusedLinesSayWhy)
         {{"--game=", "127.0.0.1"}, "need --game GAME and HOST[:PORT]"},
         {{"--game=q3", "--master=127.0.0.1", "--master-url=http://127.0.0.1/"},
          "give either --master or --master-url, not both"},
+        {{"--game=q3", "127.0.0.1", "--rcon="}, "--rcon needs a command"},
+        {{"--game=q3", "--rcon=status"}, "need --game GAME and HOST[:PORT] with --rcon"},
+        {{"127.0.0.1", "--rcon=status"}, "need --game GAME and HOST[:PORT] with --rcon"},
+        {{"--game=q3", "127.0.0.1", "--rcon=status", "--json"},
+         "--rcon goes with one server, not with --refresh, --master, --master-url or --json"},
+        {{"--game=q3", "--refresh", "--rcon=status"},
+         "--rcon goes with one server, not with --refresh, --master, --master-url or --json"},
+        {{"--game=q3", "127.0.0.1", "--rcon=status", "--threads=2"},
+         "--rcon takes --timeout-ms, not --threads, --pause-ms or --stop-after"},
+        {{"--game=q3", "127.0.0.1", "--raw"}, "--raw goes with --rcon"},
     };
     for (const auto& [args, why] : cases) {
         std::string error;

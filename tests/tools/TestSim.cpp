@@ -273,6 +273,34 @@ TEST(SimProcess, RequestsOfTheWrongFormAreIgnored)
     EXPECT_TRUE(client.Ask(manifest.OfGame(0)[0]->port, std::string("\xff\xff\xff\xffgetstatus 12345")));
 }
 
+TEST(SimProcess, ConsoleAnswersInEachFamilysFormAndOnlyWhenAsked)
+{
+    using namespace std::string_literals;
+    const std::string quakeAsk = "\xff\xff\xff\xffrcon pw echo hi"s;
+    const std::string idTech4Ask = "\xff\xffrcon\xffpw\xff" "echo hi\xff"s; // split: "\xffec" would read as one escape
+    {
+        auto silent = StartSim({"--servers", "et=1,q4=1", "--lifetime", "30"});
+        ASSERT_TRUE(silent);
+        UdpClient client;
+        client.Send(silent->GetManifest().OfGame(0)[0]->port, quakeAsk);
+        client.Send(silent->GetManifest().OfGame(3)[0]->port, idTech4Ask);
+        EXPECT_FALSE(client.Receive(300ms)) << "a console answered without --rcon-password";
+    }
+    auto sim = StartSim({"--servers", "et=1,q4=1", "--rcon-password", "pw", "--lifetime", "30"});
+    ASSERT_TRUE(sim);
+    const uint16_t et = sim->GetManifest().OfGame(0)[0]->port;
+    const uint16_t q4 = sim->GetManifest().OfGame(3)[0]->port;
+    UdpClient client;
+    EXPECT_EQ(client.Ask(et, quakeAsk), "\xff\xff\xff\xffprint\nhi\n"s);
+    EXPECT_EQ(client.Ask(et, "\xff\xff\xff\xffrcon \"pw\" echo hi"s), "\xff\xff\xff\xffprint\nhi\n"s);
+    EXPECT_EQ(client.Ask(et, "\xff\xff\xff\xffrcon nope echo hi"s), "\xff\xff\xff\xffprint\nBad rconpassword.\n"s);
+    EXPECT_EQ(client.Ask(q4, idTech4Ask), "\xff\xffprint\0\0\0\0\0hi\n\0"s);
+    // Each server takes only its own family's form.
+    client.Send(et, idTech4Ask);
+    client.Send(q4, quakeAsk);
+    EXPECT_FALSE(client.Receive(300ms));
+}
+
 TEST(SimProcess, DeadServersNeverAnswer)
 {
     auto sim = StartSim({"--servers", "4", "--dead", "0.5", "--seed", "3", "--lifetime", "30"});

@@ -106,6 +106,7 @@ TEST_F(ServerListCommandsTest, ListMenuFollowsTheSelectionTheFavouriteAndARunnin
               QStringList({"Connect", "Launch game only.", "Remove Server from favorites", "Set Private Pass",
                            "Copy &IP to text.", "Search server at YAWn!", "RCON", "&Refresh", "Network tools"}));
     EXPECT_EQ(full->defaultAction()->text(), "Connect");
+    EXPECT_TRUE(full->actions()[6]->isEnabled());
     EXPECT_TRUE(full->actions()[7]->isEnabled());
     QMenu* tools = full->actions()[8]->menu();
     ASSERT_NE(tools, nullptr);
@@ -117,6 +118,7 @@ TEST_F(ServerListCommandsTest, ListMenuFollowsTheSelectionTheFavouriteAndARunnin
     g_currentGame = GAME_Q3;
     bRefreshRunning.store(false);
     EXPECT_EQ(busy->actions()[5]->text(), "Search server at Splatterladder!");
+    EXPECT_FALSE(busy->actions()[6]->isEnabled()); // no console while a refresh runs
     EXPECT_FALSE(busy->actions()[7]->isEnabled()); // no refresh while one runs
 
     std::unique_ptr<QMenu> tree(Commands().BuildTreeMenu());

@@ -15,3 +15,7 @@ int RunMasterList(const QueryOptions& options);
 // --game GAME --refresh: the whole refresh pipeline headless, then every
 // server with its state and a summary.
 int RunRefresh(const QueryOptions& options);
+
+// --game GAME HOST[:PORT] --rcon COMMAND: one remote-console command, its
+// answer printed as text.
+int RunRcon(const QueryOptions& options);

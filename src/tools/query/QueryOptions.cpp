@@ -15,6 +15,8 @@ enum OptionId {
     kPauseMs,
     kTimeoutMs,
     kStopAfter,
+    kRcon,
+    kRaw,
 };
 
 const option kOptions[] = {
@@ -27,6 +29,8 @@ const option kOptions[] = {
     {"pause-ms", required_argument, nullptr, kPauseMs},
     {"timeout-ms", required_argument, nullptr, kTimeoutMs},
     {"stop-after", required_argument, nullptr, kStopAfter},
+    {"rcon", required_argument, nullptr, kRcon},
+    {"raw", no_argument, nullptr, kRaw},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -101,6 +105,30 @@ bool TakeItem(const OptionItem& item, QueryOptions& options)
         return TakeNumber(item.value, 1, 60000, options.timeoutMs);
     case kStopAfter:
         return TakeSeconds(item.value, options.stopAfterMs);
+    case kRcon:
+        options.rconCommand = item.value;
+        return true;
+    case kRaw:
+        options.raw = true;
+        return true;
+    }
+    return false;
+}
+
+// --rcon: one server, one command; the time-out is the only tuning it takes.
+bool ChooseRconMode(QueryOptions& options, std::string* error)
+{
+    if (options.rconCommand->empty())
+        *error = "--rcon needs a command";
+    else if (options.refresh || options.master || options.masterUrl || options.json)
+        *error = "--rcon goes with one server, not with --refresh, --master, --master-url or --json";
+    else if (options.threads || options.pauseMs || options.stopAfterMs)
+        *error = "--rcon takes --timeout-ms, not --threads, --pause-ms or --stop-after";
+    else if (options.game.empty() || options.target.empty())
+        *error = "need --game GAME and HOST[:PORT] with --rcon";
+    else {
+        options.mode = QueryMode::Rcon;
+        return true;
     }
     return false;
 }
@@ -113,6 +141,10 @@ bool ChooseMode(QueryOptions& options, std::string* error)
         return false;
     };
     const bool wantsMaster = options.master || options.masterUrl;
+    if (options.rconCommand)
+        return ChooseRconMode(options, error);
+    if (options.raw)
+        return fail("--raw goes with --rcon");
     const bool tunes = options.threads || options.pauseMs || options.timeoutMs || options.stopAfterMs;
     if (options.refresh) {
         if (options.master && options.masterUrl)
@@ -181,6 +213,7 @@ std::string QueryUsageText()
            "       valtorin-query --game GAME --refresh [--master HOST[:PORT] | --master-url URL]\n"
            "                      [--threads N] [--pause-ms P] [--timeout-ms M]\n"
            "                      [--stop-after S] [--json]\n"
+           "       valtorin-query --game GAME HOST[:PORT] --rcon COMMAND [--raw] [--timeout-ms M]\n"
            "       valtorin-query --games | --version | --help\n\n"
            "  --game GAME        et, etqw, q3, q4, rtcw, cod, cod2, warsow or cod4\n"
            "  --json             print JSON instead of text\n"
@@ -195,6 +228,12 @@ std::string QueryUsageText()
            "  --pause-ms P       pause after each server (0..1000; ScanPause)\n"
            "  --timeout-ms M     time a server has to answer (1..60000)\n"
            "  --stop-after S     stop the scan after S seconds, as the Stop button does\n"
+           "  --rcon COMMAND     send COMMAND to the server's remote console and print the\n"
+           "                     answer; the password comes from the environment variable\n"
+           "                     VALTORIN_RCON_PASSWORD, else from the first line of\n"
+           "                     standard input (never from the command line). Exit code\n"
+           "                     1 when no answer came or the password was refused\n"
+           "  --raw              keep the colour codes of the console's answer\n"
            "  --games            list the nine games as set in config.xml\n\n"
            "A value may also follow its option after '=' (--game=q3).\n"
            "A server query without a port uses the game's default port. The socket\n"

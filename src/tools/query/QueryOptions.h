@@ -14,6 +14,7 @@ enum class QueryMode {
     SingleServer, // --game GAME HOST[:PORT]
     MasterList,   // --game GAME --master HOST[:PORT] | --master-url URL
     Refresh,      // --game GAME --refresh [--master ... | --master-url ...] [tuning]
+    Rcon,         // --game GAME HOST[:PORT] --rcon COMMAND [--raw] [--timeout-ms M]
 };
 
 struct QueryOptions {
@@ -32,6 +33,10 @@ struct QueryOptions {
     std::optional<int> pauseMs;   // ScanPause, 0..1000
     std::optional<int> timeoutMs; // the socket time-out, 1..60000
     std::optional<int> stopAfterMs; // --stop-after SECONDS (fractions allowed)
+
+    // One remote-console command; its password never comes from the command line.
+    std::optional<std::string> rconCommand;
+    bool raw = false; // keep the answer's colour codes
 
     bool operator==(const QueryOptions&) const = default;
 };

@@ -1,6 +1,5 @@
 // One server queried with the engine's query of its family.
 #include "core/GameTable.h"
-#include "core/HostPort.h"
 #include "core/Text.h"
 #include "protocol/HostResolve.h"
 #include "protocol/PlayerRuleLists.h"
@@ -18,20 +17,12 @@
 int RunSingleServer(const QueryOptions& options)
 {
     StartEngine();
-    int game = GameByProtocolName(options.game.c_str());
-    if (game < 0) {
-        std::fprintf(stderr, "valtorin-query: unknown game '%s' (try --help)\n", options.game.c_str());
+    const std::optional<ServerTarget> target = ReadServerTarget(options);
+    if (!target)
         return EXIT_BAD_ARGUMENTS;
-    }
-    std::string target = options.target;
-    int32_t port = 0;
-    const char* host = ParseHostPort(target.data(), &port);
-    if (!host || !*host || port < 0 || port > 65535) {
-        std::fprintf(stderr, "valtorin-query: '%s' is not HOST[:PORT]\n", options.target.c_str());
-        return EXIT_BAD_ARGUMENTS;
-    }
-    if (port == 0)
-        port = GameTable[game].DefaultPort;
+    const int game = target->game;
+    const char* host = target->host.c_str();
+    const int32_t port = target->port;
 
     ServerReport report;
     SERVER_INFO& record = report.record;

@@ -35,6 +35,8 @@ int main(int argc, char** argv)
         return RunMasterList(*options);
     case QueryMode::Refresh:
         return RunRefresh(*options);
+    case QueryMode::Rcon:
+        return RunRcon(*options);
     }
     return EXIT_BAD_ARGUMENTS;
 }

@@ -1,5 +1,6 @@
 #include "tools/sim/GameServerEndpoint.h"
 
+#include "tools/sim/RconReplies.h"
 #include "tools/sim/Replies.h"
 
 #include <arpa/inet.h>
@@ -20,9 +21,27 @@ bool FromLoopback(const sockaddr_in& from)
 
 } // namespace
 
-GameServerEndpoint::GameServerEndpoint(const SimServer& server, int fd)
-    : m_server(server), m_fd(fd), m_reply(BuildReply(server))
+GameServerEndpoint::GameServerEndpoint(const SimServer& server, int fd, const std::string* rconPassword)
+    : m_server(server), m_fd(fd), m_rconPassword(rconPassword), m_reply(BuildReply(server))
 {
+}
+
+bool GameServerEndpoint::AnswerConsole(const uint8_t* data, size_t size, const sockaddr_in& from)
+{
+    if (!m_rconPassword)
+        return false;
+    std::optional<RconRequest> request = MatchRconRequest(m_server.game, data, size);
+    if (!request)
+        return false;
+    ++m_requests;
+    if (m_server.state == ServerState::Dead)
+        return true;
+    for (const std::string& datagram : RconReplies(m_server, *m_rconPassword, *request)) {
+        sendto(m_fd, datagram.data(), datagram.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&from),
+               sizeof from);
+    }
+    ++m_replies;
+    return true;
 }
 
 GameServerEndpoint::~GameServerEndpoint()
@@ -43,6 +62,9 @@ void GameServerEndpoint::OnReadable(EventLoop& loop)
             return; // drained (EAGAIN) or a transient error reported by the kernel
         }
         if (!FromLoopback(from)) {
+            continue;
+        }
+        if (AnswerConsole(buffer, static_cast<size_t>(got), from)) {
             continue;
         }
         std::optional<int32_t> challenge = MatchRequest(m_server.game, buffer, static_cast<size_t>(got));

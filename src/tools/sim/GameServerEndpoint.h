@@ -4,6 +4,8 @@
 #include "tools/sim/EventLoop.h"
 #include "tools/sim/ServerModel.h"
 
+#include <netinet/in.h>
+
 #include <cstdint>
 #include <string>
 
@@ -11,8 +13,10 @@ namespace sim {
 
 class GameServerEndpoint : public Endpoint {
 public:
-    // Takes ownership of `fd` (a bound, non-blocking UDP socket).
-    GameServerEndpoint(const SimServer& server, int fd);
+    // Takes ownership of `fd` (a bound, non-blocking UDP socket). With
+    // `rconPassword` the server also answers its remote console (the string
+    // outlives the endpoint).
+    GameServerEndpoint(const SimServer& server, int fd, const std::string* rconPassword = nullptr);
     ~GameServerEndpoint() override;
     GameServerEndpoint(const GameServerEndpoint&) = delete;
     GameServerEndpoint& operator=(const GameServerEndpoint&) = delete;
@@ -28,8 +32,12 @@ public:
     uint64_t Replies() const { return m_replies; }
 
 private:
+    // True when the datagram was a console command (answered or not).
+    bool AnswerConsole(const uint8_t* data, size_t size, const sockaddr_in& from);
+
     const SimServer& m_server;
     int m_fd;
+    const std::string* m_rconPassword;
     std::string m_reply;
     uint64_t m_requests = 0;
     uint64_t m_replies = 0;

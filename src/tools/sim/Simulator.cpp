@@ -109,6 +109,7 @@ enum OptionId {
     kBind,
     kSpread,
     kManifest,
+    kRconPassword,
 };
 
 // A value follows its option after a blank or an '='.
@@ -131,6 +132,7 @@ const option kOptions[] = {
     {"bind", required_argument, nullptr, kBind},
     {"spread", required_argument, nullptr, kSpread},
     {"manifest", required_argument, nullptr, kManifest},
+    {"rcon-password", required_argument, nullptr, kRconPassword},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -279,6 +281,9 @@ std::string TakeOption(const OptionItem& item, SimOptions& o)
         }
         o.manifestPath = value;
         break;
+    case kRconPassword:
+        o.rconPassword = value;
+        break;
     }
     return {};
 }
@@ -319,6 +324,9 @@ std::string UsageText()
            "  --master-repeat N                list the first N servers of each game twice\n"
            "  --http-root DIR                  also serve the files below DIR over HTTP\n"
            "                                   (implies --masters)\n"
+           "  --rcon-password PASSWORD         game servers answer remote-console commands sent\n"
+           "                                   with it (status, serverinfo, echo TEXT; others get\n"
+           "                                   an answer without text), others \"Bad rconpassword.\"\n"
            "  --help                           this text\n";
 }
 
@@ -524,7 +532,8 @@ bool Simulator::Bind(std::string* error)
         if (fd < 0) {
             return fail(why);
         }
-        m_endpoints.push_back(std::make_unique<GameServerEndpoint>(server, fd));
+        const std::string* rconPassword = m_options.rconPassword ? &*m_options.rconPassword : nullptr;
+        m_endpoints.push_back(std::make_unique<GameServerEndpoint>(server, fd, rconPassword));
         if (!m_loop.Add(*m_endpoints.back())) {
             return fail(std::string("epoll: ") + std::strerror(errno));
         }

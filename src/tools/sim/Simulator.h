@@ -40,6 +40,7 @@ struct SimOptions {
     std::array<bool, kGameCount> silentMaster{}; // bound and listed, never answering
     int masterRepeat = 0;  // this many addresses of each list appear twice
     std::string httpRoot;  // folder served over HTTP beside the list; enables HTTP
+    std::optional<std::string> rconPassword; // game servers answer their remote console
     bool help = false;
 
     bool operator==(const SimOptions&) const = default;
