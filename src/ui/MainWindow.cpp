@@ -30,7 +30,9 @@
 #include "ui/Transparency.h"
 #include "ui/TrayControl.h"
 #include "ui/WindowCommands.h"
+#include "ui/UpdateWindowParts.h"
 #include "ui/WindowEngineSink.h"
+#include "update/UpdateThreads.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +88,7 @@ void MainWindow::OnCreate(bool trayStart)
     InitIconResources();
     LoadCountryFlags();
     m_batcher = std::make_unique<EngineBatcher>();
+    m_updates = new UpdateWindowParts(*this);
     m_engineSink = std::make_unique<WindowEngineSink>(*this, *m_batcher);
     AttachEngineEvents(m_engineSink.get());
 
@@ -136,6 +139,8 @@ void MainWindow::InitMainDialog()
     m_preview->setText("unknownmap.png");
     LogMessage(LOG_MILESTONE, "Initialize main dialog.");
     EnableRefreshCommands(true);
+    // Every initialisation asks the update site, once the window is up.
+    QTimer::singleShot(0, this, [this] { OnCommand(IDM_CHECK_FOR_UPDATES); });
     if (QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     SyncViewMenu();
@@ -289,6 +294,12 @@ void MainWindow::OnCommand(WindowCommand command)
         break;
     case IDM_DOCUMENTATION:
         m_commandHandlers->OpenDocumentation();
+        break;
+    case IDM_CHECK_FOR_UPDATES:
+        StartUpdateCheck();
+        break;
+    case IDC_NEW_VERSION:
+        StartSelfUpdate();
         break;
     default:
         // Commands whose handlers come with later work (options, joining,

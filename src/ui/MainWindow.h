@@ -26,6 +26,7 @@ class ServerListModel;
 class GuiJoinUi;
 class TextTableModel;
 class TrayControl;
+class UpdateWindowParts;
 class WindowCommands;
 class WindowEngineSink;
 
@@ -80,6 +81,7 @@ public:
     QComboBox* SearchField() const { return m_searchField; }
     QProgressBar* Progress() const { return m_progress; }
     QLineEdit* StatusField() const { return m_statusField; }
+    UpdateWindowParts* Updates() const { return m_updates; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,6 +120,7 @@ private:
     QLabel* m_preview = nullptr;
     QComboBox* m_searchField = nullptr;
     TrayControl* m_tray = nullptr;
+    UpdateWindowParts* m_updates = nullptr;
     WindowCommands* m_commandHandlers = nullptr;
     std::map<WindowCommand, QAction*> m_commands;
     std::unique_ptr<EngineBatcher> m_batcher;
