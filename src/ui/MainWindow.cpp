@@ -24,6 +24,7 @@
 #include "ui/Fonts.h"
 #include "ui/GuiJoinUi.h"
 #include "ui/IconList.h"
+#include "ui/MapPreviewView.h"
 #include "ui/ServerListCommands.h"
 #include "ui/ServerListModel.h"
 #include "ui/TextTableModel.h"
@@ -136,7 +137,7 @@ void MainWindow::InitMainDialog()
     m_serverCommands->ForgetLastSelectedRow();
     ClearServerViews();
     m_progress->setValue(0);
-    m_preview->setText("unknownmap.png");
+    m_preview->ForgetMap();
     LogMessage(LOG_MILESTONE, "Initialize main dialog.");
     EnableRefreshCommands(true);
     // Every initialisation asks the update site, once the window is up.
@@ -359,7 +360,8 @@ void MainWindow::RedrawServerList()
 
 void MainWindow::RepaintMapPreview()
 {
-    m_preview->update();
+    // Called once a server was made current: its map is the one to show.
+    m_preview->TakeCurrentServerMap();
 }
 
 void MainWindow::ExitApplication()

@@ -14,6 +14,7 @@ class FilterTreeAdapter;
 class EngineBatcher;
 class QAction;
 class QComboBox;
+class MapPreviewView;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -82,6 +83,8 @@ public:
     QProgressBar* Progress() const { return m_progress; }
     QLineEdit* StatusField() const { return m_statusField; }
     UpdateWindowParts* Updates() const { return m_updates; }
+    MapPreviewView* MapPreview() const { return m_preview; }
+    QLabel* StatusIcon() const { return m_statusIcon; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -117,7 +120,7 @@ private:
     QLineEdit* m_statusField = nullptr;
     QLabel* m_statusIcon = nullptr;
     QProgressBar* m_progress = nullptr;
-    QLabel* m_preview = nullptr;
+    MapPreviewView* m_preview = nullptr;
     QComboBox* m_searchField = nullptr;
     TrayControl* m_tray = nullptr;
     UpdateWindowParts* m_updates = nullptr;
