@@ -1,7 +1,8 @@
 #pragma once
 // The square with the current server's map picture. The picture is looked up
 // and decoded on every paint (nothing decoded is kept); with the preview
-// switched off nothing is drawn.
+// switched off nothing is drawn. Without a picture file the game's own level
+// shot (from its pk3 archives) is shown.
 #include <QLabel>
 
 #include <string>
@@ -10,6 +11,7 @@ class MapPreviewView : public QLabel {
     Q_OBJECT
 public:
     explicit MapPreviewView(QWidget* parent);
+    ~MapPreviewView() override;
 
     // The window was initialised: no map yet.
     void ForgetMap();

@@ -1,5 +1,7 @@
 #include "update/MapPreview.h"
 
+#include "update/LevelShots.h"
+
 std::string ReduceMapName(std::string& current)
 {
     if (const size_t stop = current.find('.'); stop != std::string::npos)
@@ -31,6 +33,8 @@ bool LoadMapPreview(const MapPreviewRequest& request, Picture24& out)
             if (LoadPicture24(path, out))
                 return true;
         }
+        if (request.levelShots && request.levelShots->Find(request.gameFolder, map, out))
+            return true;
     }
     return LoadPicture24(request.exeFolder + "/" + kUnknownMapPicture, out);
 }

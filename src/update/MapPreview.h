@@ -6,6 +6,8 @@
 // Read from disk for every paint: nothing decoded is kept.
 #include "platform/Pictures.h"
 
+class LevelShots;
+
 #include <string>
 #include <vector>
 
@@ -28,7 +30,12 @@ struct MapPreviewRequest {
     std::string previewFolder;   // the game's MapPreview field
     std::string commonFolder;
     std::string exeFolder;
+    // The game's installed folder and the level shots of its pk3 archives,
+    // tried when no picture file is found; none when null.
+    std::string gameFolder;
+    LevelShots* levelShots = nullptr;
 };
 
-// The picture to draw; false when not even unknownmap.png loads (nothing is drawn).
+// The picture to draw (the picture files, then the game's level shot, then
+// unknownmap.png); false when not even unknownmap.png loads (nothing is drawn).
 bool LoadMapPreview(const MapPreviewRequest& request, Picture24& out);

@@ -49,7 +49,7 @@ class MapPreviewTest : public ::testing::Test {
 protected:
     MapPreviewRequest Request(std::string* name, bool silent = false) const
     {
-        return {name, silent, "etmaps", m_sandbox.CommonDir(), m_sandbox.ExeDir()};
+        return {name, silent, "etmaps", m_sandbox.CommonDir(), m_sandbox.ExeDir(), {}, nullptr};
     }
     std::string Common(const std::string& file) const { return m_sandbox.CommonDir() + "etmaps/" + file; }
     std::string Program(const std::string& file) const { return m_sandbox.ExeDir() + "/etmaps/" + file; }
@@ -112,7 +112,7 @@ TEST_F(MapPreviewTest, FirstPictureThatLoadsWins)
         }
         std::string name = "goldrush";
         Picture24 picture;
-        ASSERT_TRUE(LoadMapPreview({&name, false, "etmaps", sandbox.CommonDir(), sandbox.ExeDir()}, picture))
+        ASSERT_TRUE(LoadMapPreview({&name, false, "etmaps", sandbox.CommonDir(), sandbox.ExeDir(), {}, nullptr}, picture))
             << c.what;
         EXPECT_TRUE(Shows(picture, c.shown)) << c.what;
     }
