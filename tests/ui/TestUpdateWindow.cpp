@@ -1,7 +1,12 @@
 // The update as the window shows it: the new-version button after a check
-// against an update site on loopback, and the download progress window fed
-// by the update thread's reports.
+// against an update site on loopback, the download progress window fed by the
+// update thread's reports, and the whole way from the check to the started
+// installer and the closed program.
 #include "WindowTestBase.h"
+
+#include "UpdateTestKit.h"
+#include "core/Text.h"
+#include "scan/RefreshFlags.h"
 
 #include "core/EngineEvents.h"
 #include "tools/httpd/HttpServer.h"
@@ -92,6 +97,32 @@ TEST_F(UpdateWindowTest, ProgressWindowFollowsTheReports)
     });
     QApplication::processEvents();
     EXPECT_EQ(updates->ProgressWindow(), nullptr);
+}
+
+TEST_F(UpdateWindowTest, PressingTheButtonStartsTheSignedInstallerAndCloses)
+{
+    TestSigningKey maker;
+    TestUpdateSite site(m_sandbox);
+    const std::string marker = m_sandbox.UserDir() + "installed";
+    const std::string installer = MarkerScript(marker);
+    site.Put("setup.sh", installer);
+    site.Put("setup.sh.sig", maker.Sign(installer));
+    site.Put("checkversion.php", "<VLTRupdate><Version>5.60</Version><File><FileName>setup.sh</FileName><MD5>" +
+                                     Md5Hex(installer) + "</MD5><exec>1</exec></File></VLTRupdate>");
+    ASSERT_TRUE(site.Start());
+    const UpdateSite where = site.Site(maker.PublicKeyHex());
+    CopyText(AppSettings.UpdateHost, where.host);
+    CopyText(AppSettings.UpdatePublicKey, where.publicKeyHex);
+    CloseEvent().Set();
+
+    MainWindow& window = Open();
+    QAction* button = window.Command(IDC_NEW_VERSION);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 5000));
+    button->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FileExists(marker); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000)) << "the program closes";
+    EXPECT_TRUE(m_boxes.shown.empty());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !bStopOrShutdownInProgress.load(); }, 5000));
 }
 
 } // namespace
