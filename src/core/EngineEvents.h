@@ -50,6 +50,22 @@ public:
     // The selected server's players and rules were read again (PlayerRows(),
     // RuleRows()).
     virtual void ServerDetailsChanged() {}
+
+    // The update check found a newer version: offer it (the new-version button).
+    virtual void NewVersionAvailable() {}
+    // The download progress window: opened (its bar at the first of 50
+    // steps), its bar's range, one step, its position and its text, closed.
+    virtual void DownloadWindowOpened() {}
+    virtual void DownloadWindowRange(int /*low*/, int /*high*/) {}
+    virtual void DownloadWindowStep() {}
+    virtual void DownloadWindowPosition(int /*position*/) {}
+    virtual void DownloadWindowText(const std::string& /*text*/) {}
+    virtual void DownloadWindowClosed() {}
+    // Show this address in the user's web browser.
+    virtual void WebPageRequested(const std::string& /*address*/) {}
+    // Close the program as if its window was closed (a new version's
+    // installer has been started).
+    virtual void CloseRequested() {}
 };
 
 // Attaches the receiver of every event (null detaches). Detaching returns once

@@ -50,6 +50,10 @@ void SetDefaultSettings()
     CopyText(s.WineCommand, "wine");
     CopyText(s.YawnHost, "www.yawn.be");
     CopyText(s.SplatterladderHost, "www.splatterladder.com");
+    CopyText(s.UpdateHost, "update.valtorin.example.org");
+    CopyText(s.WebSiteHost, "valtorin.example.org");
+    // No maker's key is known yet: nothing verifies, so nothing is ever started.
+    CopyText(s.UpdatePublicKey, "");
 
     std::unique_lock lock(SettingsLock());
     AppSettings = s;

@@ -63,6 +63,9 @@ struct APP_SETTINGS {
     char WineCommand[260];            // runs game and companion paths ending in ".exe"
     char YawnHost[260];               // web search of servers (most games)
     char SplatterladderHost[260];     // web search of Enemy Territory - Quake Wars servers
+    char UpdateHost[260];             // the maker's update site: "name" or "name:port"
+    char WebSiteHost[260];            // the maker's web site (manual downloads)
+    char UpdatePublicKey[80];         // the maker's Ed25519 key, 64 hexadecimal characters
 };
 
 extern APP_SETTINGS AppSettings;

@@ -196,6 +196,11 @@ void ReadSingleElements(const XMLElement* root)
         ReadTextAttribute(e, "yawn", s.YawnHost);
         ReadTextAttribute(e, "splatterladder", s.SplatterladderHost);
     }
+    if ((e = root->FirstChildElement("Update"))) {
+        ReadTextAttribute(e, "host", s.UpdateHost);
+        ReadTextAttribute(e, "website", s.WebSiteHost);
+        ReadTextAttribute(e, "publickey", s.UpdatePublicKey);
+    }
 
     e = root->FirstChildElement("SocketTimeout");
     s.SocketTimeoutSeconds = ElementAttribute(e, "seconds", 1);

@@ -126,6 +126,10 @@ void AddSingleElements(XMLElement* root)
     e = root->InsertNewChildElement("WebSearch");
     SetTextAttribute(e, "yawn", s.YawnHost);
     SetTextAttribute(e, "splatterladder", s.SplatterladderHost);
+    e = root->InsertNewChildElement("Update");
+    SetTextAttribute(e, "host", s.UpdateHost);
+    SetTextAttribute(e, "website", s.WebSiteHost);
+    SetTextAttribute(e, "publickey", s.UpdatePublicKey);
 }
 
 std::string BuildSettingsDocument()

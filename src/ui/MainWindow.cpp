@@ -24,13 +24,16 @@
 #include "ui/Fonts.h"
 #include "ui/GuiJoinUi.h"
 #include "ui/IconList.h"
+#include "ui/MapPreviewView.h"
 #include "ui/ServerListCommands.h"
 #include "ui/ServerListModel.h"
 #include "ui/TextTableModel.h"
 #include "ui/Transparency.h"
 #include "ui/TrayControl.h"
 #include "ui/WindowCommands.h"
+#include "ui/UpdateWindowParts.h"
 #include "ui/WindowEngineSink.h"
+#include "update/UpdateThreads.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +89,7 @@ void MainWindow::OnCreate(bool trayStart)
     InitIconResources();
     LoadCountryFlags();
     m_batcher = std::make_unique<EngineBatcher>();
+    m_updates = new UpdateWindowParts(*this);
     m_engineSink = std::make_unique<WindowEngineSink>(*this, *m_batcher);
     AttachEngineEvents(m_engineSink.get());
 
@@ -133,9 +137,11 @@ void MainWindow::InitMainDialog()
     m_serverCommands->ForgetLastSelectedRow();
     ClearServerViews();
     m_progress->setValue(0);
-    m_preview->setText("unknownmap.png");
+    m_preview->ForgetMap();
     LogMessage(LOG_MILESTONE, "Initialize main dialog.");
     EnableRefreshCommands(true);
+    // Every initialisation asks the update site, once the window is up.
+    QTimer::singleShot(0, this, [this] { OnCommand(IDM_CHECK_FOR_UPDATES); });
     if (QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     SyncViewMenu();
@@ -290,6 +296,12 @@ void MainWindow::OnCommand(WindowCommand command)
     case IDM_DOCUMENTATION:
         m_commandHandlers->OpenDocumentation();
         break;
+    case IDM_CHECK_FOR_UPDATES:
+        StartUpdateCheck();
+        break;
+    case IDC_NEW_VERSION:
+        StartSelfUpdate();
+        break;
     default:
         // Commands whose handlers come with later work (options, joining,
         // updates, ...) are accepted and do nothing yet.
@@ -348,7 +360,8 @@ void MainWindow::RedrawServerList()
 
 void MainWindow::RepaintMapPreview()
 {
-    m_preview->update();
+    // Called once a server was made current: its map is the one to show.
+    m_preview->TakeCurrentServerMap();
 }
 
 void MainWindow::ExitApplication()

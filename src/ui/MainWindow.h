@@ -14,6 +14,7 @@ class FilterTreeAdapter;
 class EngineBatcher;
 class QAction;
 class QComboBox;
+class MapPreviewView;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -26,6 +27,7 @@ class ServerListModel;
 class GuiJoinUi;
 class TextTableModel;
 class TrayControl;
+class UpdateWindowParts;
 class WindowCommands;
 class WindowEngineSink;
 
@@ -80,6 +82,9 @@ public:
     QComboBox* SearchField() const { return m_searchField; }
     QProgressBar* Progress() const { return m_progress; }
     QLineEdit* StatusField() const { return m_statusField; }
+    UpdateWindowParts* Updates() const { return m_updates; }
+    MapPreviewView* MapPreview() const { return m_preview; }
+    QLabel* StatusIcon() const { return m_statusIcon; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,9 +120,10 @@ private:
     QLineEdit* m_statusField = nullptr;
     QLabel* m_statusIcon = nullptr;
     QProgressBar* m_progress = nullptr;
-    QLabel* m_preview = nullptr;
+    MapPreviewView* m_preview = nullptr;
     QComboBox* m_searchField = nullptr;
     TrayControl* m_tray = nullptr;
+    UpdateWindowParts* m_updates = nullptr;
     WindowCommands* m_commandHandlers = nullptr;
     std::map<WindowCommand, QAction*> m_commands;
     std::unique_ptr<EngineBatcher> m_batcher;

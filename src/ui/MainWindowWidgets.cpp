@@ -8,6 +8,7 @@
 #include "ui/FilterTreeAdapter.h"
 #include "ui/FilterTreeDelegate.h"
 #include "ui/IconList.h"
+#include "ui/MapPreviewView.h"
 #include "ui/ServerListDelegate.h"
 #include "ui/ServerListModel.h"
 #include "ui/TextTableModel.h"
@@ -109,9 +110,7 @@ void MainWindow::CreateLists()
     m_progress = new QProgressBar(m_client);
     m_progress->setTextVisible(false);
     m_progress->setRange(0, 1);
-    m_preview = new QLabel(m_client);
-    m_preview->setAlignment(Qt::AlignCenter);
-    m_preview->setObjectName("mapPreview");
+    m_preview = new MapPreviewView(m_client);
 }
 
 QAction* MainWindow::AddCommand(WindowCommand command, const QString& text, const QIcon& icon)

@@ -1,7 +1,9 @@
 #include "ui/WindowEngineSink.h"
 
 #include "ui/EngineBatcher.h"
+#include "ui/DownloadProgressDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/UpdateWindowParts.h"
 
 #include <QMetaObject>
 
@@ -85,4 +87,63 @@ void WindowEngineSink::StatusText(int icon, const std::string& text)
 void WindowEngineSink::ServerDetailsChanged()
 {
     OnGuiThread([](MainWindow& w) { w.ShowServerDetails(); });
+}
+
+void WindowEngineSink::NewVersionAvailable()
+{
+    OnGuiThread([](MainWindow& w) { w.Updates()->OfferNewVersion(); });
+}
+
+void WindowEngineSink::DownloadWindowOpened()
+{
+    OnGuiThread([](MainWindow& w) { w.Updates()->OpenProgressWindow(); });
+}
+
+// The progress reports of a window that has closed meanwhile go nowhere.
+template <typename Change>
+static void OnProgressWindow(MainWindow& w, Change change)
+{
+    if (DownloadProgressDialog* dialog = w.Updates()->ProgressWindow())
+        change(*dialog);
+}
+
+void WindowEngineSink::DownloadWindowRange(int low, int high)
+{
+    OnGuiThread([low, high](MainWindow& w) {
+        OnProgressWindow(w, [&](DownloadProgressDialog& d) { d.SetRange(low, high); });
+    });
+}
+
+void WindowEngineSink::DownloadWindowStep()
+{
+    OnGuiThread([](MainWindow& w) { OnProgressWindow(w, [](DownloadProgressDialog& d) { d.Step(); }); });
+}
+
+void WindowEngineSink::DownloadWindowPosition(int position)
+{
+    OnGuiThread([position](MainWindow& w) {
+        OnProgressWindow(w, [&](DownloadProgressDialog& d) { d.SetPosition(position); });
+    });
+}
+
+void WindowEngineSink::DownloadWindowText(const std::string& text)
+{
+    OnGuiThread([text](MainWindow& w) {
+        OnProgressWindow(w, [&](DownloadProgressDialog& d) { d.SetText(QString::fromStdString(text)); });
+    });
+}
+
+void WindowEngineSink::DownloadWindowClosed()
+{
+    OnGuiThread([](MainWindow& w) { w.Updates()->CloseProgressWindow(); });
+}
+
+void WindowEngineSink::WebPageRequested(const std::string& address)
+{
+    OnGuiThread([address](MainWindow& w) { w.Updates()->OpenWebPage(address); });
+}
+
+void WindowEngineSink::CloseRequested()
+{
+    OnGuiThread([](MainWindow& w) { w.Updates()->CloseProgram(); });
 }

@@ -25,6 +25,15 @@ public:
     void ScanText(const std::string& text) override;
     void StatusText(int icon, const std::string& text) override;
     void ServerDetailsChanged() override;
+    void NewVersionAvailable() override;
+    void DownloadWindowOpened() override;
+    void DownloadWindowRange(int low, int high) override;
+    void DownloadWindowStep() override;
+    void DownloadWindowPosition(int position) override;
+    void DownloadWindowText(const std::string& text) override;
+    void DownloadWindowClosed() override;
+    void WebPageRequested(const std::string& address) override;
+    void CloseRequested() override;
 
 private:
     template <typename Action>

@@ -78,6 +78,9 @@ std::string Describe(const APP_SETTINGS& s)
     NUMBER_FIELD(MaxScanThreads)
     NUMBER_FIELD(ScanPause)
     TEXT_FIELD(WineCommand)
+    TEXT_FIELD(UpdateHost)
+    TEXT_FIELD(WebSiteHost)
+    TEXT_FIELD(UpdatePublicKey)
     return out.str();
 }
 
@@ -292,7 +295,7 @@ TEST_F(SettingsTest, FirstSaveWritesTheWholeLayoutInOrder)
                          "Versions", "Games", "Sort", "Options", "Filters", "TreeView",
                          "ShortCountryName", "MapPreview", "ServerRules", "PlayerList",
                          "LastGameView", "AutoStart", "Minimize", "BuddyList", "mIRC",
-                         "OptionalEXEsettings", "SocketTimeout", "Wine", "WebSearch"}));
+                         "OptionalEXEsettings", "SocketTimeout", "Wine", "WebSearch", "Update"}));
 
     EXPECT_STREQ(root->FirstChildElement("Versions")->FirstChildElement("MainVersion")->GetText(),
                  "5.54");
@@ -368,6 +371,7 @@ TEST_F(SettingsTest, FirstSaveWritesTheWholeLayoutInOrder)
         {"SocketTimeout", "seconds=1;useconds=0"},
         {"Wine", "command=wine"},
         {"WebSearch", "yawn=www.yawn.be;splatterladder=www.splatterladder.com"},
+        {"Update", "host=update.valtorin.example.org;website=valtorin.example.org;publickey="},
     };
     for (const auto& [element, attributes] : singles)
         EXPECT_EQ(Attributes(root->FirstChildElement(element)), attributes) << element;
@@ -412,6 +416,9 @@ TEST_F(SettingsTest, SaveThenLoadKeepsEveryStoredValue)
     s.MaxScanThreads = 200;
     s.ScanPause = 250;
     CopyText(s.WineCommand, "/opt/wine-staging/bin/wine \"with blanks\"");
+    CopyText(s.UpdateHost, "127.0.0.1:8080");
+    CopyText(s.WebSiteHost, "www.example.net");
+    CopyText(s.UpdatePublicKey, std::string(64, 'a'));
     for (int i = 0; i < SORT_COLUMNS; ++i)
         ServerListSortAscending[i] = i % 3 == 0;
     LastSortColumn = 9;

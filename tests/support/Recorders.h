@@ -72,6 +72,16 @@ public:
         Locked([&] { statuses.push_back({icon, text}); });
     }
     void ServerDetailsChanged() override { Locked([&] { ++detailsChanges; }); }
+    void NewVersionAvailable() override { Locked([&] { ++newVersionOffers; }); }
+    void DownloadWindowOpened() override { Locked([&] { downloadWindow.push_back("open"); }); }
+    void DownloadWindowClosed() override { Locked([&] { downloadWindow.push_back("close"); }); }
+    void DownloadWindowPosition(int position) override
+    {
+        Locked([&] { downloadPositions.push_back(position); });
+    }
+    void DownloadWindowText(const std::string& text) override { Locked([&] { downloadTexts.push_back(text); }); }
+    void WebPageRequested(const std::string& address) override { Locked([&] { webPages.push_back(address); }); }
+    void CloseRequested() override { Locked([&] { ++closeRequests; }); }
 
     // A consistent copy of the status texts (workers may still be reporting).
     std::vector<std::string> StatusTexts()
@@ -99,6 +109,12 @@ public:
     int itemCount = -1;
     std::vector<SortArrow> sortArrows;
     int detailsChanges = 0;
+    int newVersionOffers = 0;
+    std::vector<std::string> downloadWindow; // "open" and "close" in order
+    std::vector<int> downloadPositions;
+    std::vector<std::string> downloadTexts;
+    std::vector<std::string> webPages;
+    int closeRequests = 0;
 
 private:
     template <typename Change>

@@ -37,7 +37,8 @@ protected:
                 config += "<GameData name=\"Active\" value=\"1\"/>";
             config += "</Game>";
         }
-        config += "</Games><LastGameView index=\"2\"/><Minimize enable=\"0\"/></VLTRcfg>\n";
+        config += "</Games><LastGameView index=\"2\"/><Minimize enable=\"0\"/>";
+        config += "<Update host=\"127.0.0.1:9\"/></VLTRcfg>\n"; // the start's update check stays on loopback
         WriteWholeFile(m_sandbox.UserDir() + "config.xml", config);
     }
 

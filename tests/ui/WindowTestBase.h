@@ -1,6 +1,6 @@
 #pragma once
 // The state every window test starts from: a throw-away home, default
-// settings, no servers, Quake 3 active and on view, no global hotkey, boxes
+// settings (the update site on loopback), no servers, Quake 3 active and on view, no global hotkey, boxes
 // answered by script. The game table is put back afterwards.
 #include "support/Recorders.h"
 #include "support/Sandbox.h"
@@ -31,6 +31,8 @@ protected:
         SetDefaultSettings();
         ClearAllServerLists();
         AppSettings.MinimizeEnable = 0;
+        // Every window asks the update site when it opens: nobody listens here.
+        std::strcpy(AppSettings.UpdateHost, "127.0.0.1:9");
         GameTable[GAME_Q3].Active = 1;
         g_currentGame = GAME_Q3;
     }
