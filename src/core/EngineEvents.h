@@ -50,6 +50,11 @@ public:
     // The selected server's players and rules were read again (PlayerRows(),
     // RuleRows()).
     virtual void ServerDetailsChanged() {}
+
+    // Buddy `id` was found on a server (its list row shows where); `nickname`
+    // is its name without colour codes, for the notice. Reported once per
+    // buddy and server in a refresh.
+    virtual void BuddySeen(int /*id*/, const std::string& /*nickname*/) {}
 };
 
 // Attaches the receiver of every event (null detaches). Detaching returns once

@@ -72,6 +72,10 @@ public:
         Locked([&] { statuses.push_back({icon, text}); });
     }
     void ServerDetailsChanged() override { Locked([&] { ++detailsChanges; }); }
+    void BuddySeen(int id, const std::string& nickname) override
+    {
+        Locked([&] { buddiesSeen.push_back({id, nickname}); });
+    }
 
     // A consistent copy of the status texts (workers may still be reporting).
     std::vector<std::string> StatusTexts()
@@ -99,6 +103,7 @@ public:
     int itemCount = -1;
     std::vector<SortArrow> sortArrows;
     int detailsChanges = 0;
+    std::vector<std::pair<int, std::string>> buddiesSeen;
 
 private:
     template <typename Change>
