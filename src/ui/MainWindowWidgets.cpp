@@ -4,6 +4,7 @@
 #include "browse/FilterTree.h"
 #include "browse/PlayerList.h"
 #include "browse/ServerSort.h"
+#include "ui/BuddyListView.h"
 #include "ui/ClientArea.h"
 #include "ui/FilterTreeAdapter.h"
 #include "ui/FilterTreeDelegate.h"
@@ -49,6 +50,7 @@ void MainWindow::CreateLists()
     for (auto [column, width] : {std::pair{0, 120}, std::pair{1, 120}, std::pair{2, 80}})
         m_buddyList->setColumnWidth(column, width);
     m_buddyList->setObjectName("buddyList");
+    m_buddyView = new BuddyListView(*this, m_buddyList);
 
     m_serverModel = new ServerListModel(this);
     m_serverList = new QTableView(m_client);

@@ -1,5 +1,6 @@
 #include "ui/WindowEngineSink.h"
 
+#include "buddies/BuddyList.h"
 #include "ui/EngineBatcher.h"
 #include "ui/MainWindow.h"
 
@@ -22,6 +23,7 @@ void WindowEngineSink::OnGuiThread(Action action)
 
 void WindowEngineSink::RefreshStarted(int)
 {
+    StartBuddyNoticeRound(); // before the scan finds anyone
     OnGuiThread([](MainWindow& w) { w.ShowRefreshBusy(); });
 }
 
@@ -85,4 +87,9 @@ void WindowEngineSink::StatusText(int icon, const std::string& text)
 void WindowEngineSink::ServerDetailsChanged()
 {
     OnGuiThread([](MainWindow& w) { w.ShowServerDetails(); });
+}
+
+void WindowEngineSink::BuddySeen(int, const std::string& nickname)
+{
+    m_batcher.BuddySeen(nickname);
 }

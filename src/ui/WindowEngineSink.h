@@ -25,6 +25,7 @@ public:
     void ScanText(const std::string& text) override;
     void StatusText(int icon, const std::string& text) override;
     void ServerDetailsChanged() override;
+    void BuddySeen(int id, const std::string& nickname) override;
 
 private:
     template <typename Action>
