@@ -50,6 +50,7 @@ void SetDefaultSettings()
     CopyText(s.WineCommand, "wine");
     CopyText(s.YawnHost, "www.yawn.be");
     CopyText(s.SplatterladderHost, "www.splatterladder.com");
+    CopyText(s.EtqwStatsHost, "stats.etqw.com");
 
     std::unique_lock lock(SettingsLock());
     AppSettings = s;

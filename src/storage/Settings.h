@@ -63,6 +63,7 @@ struct APP_SETTINGS {
     char WineCommand[260];            // runs game and companion paths ending in ".exe"
     char YawnHost[260];               // web search of servers (most games)
     char SplatterladderHost[260];     // web search of Enemy Territory - Quake Wars servers
+    char EtqwStatsHost[260];          // player search of Enemy Territory - Quake Wars
 };
 
 extern APP_SETTINGS AppSettings;

@@ -15,6 +15,7 @@ class BuddyListView;
 class ClientArea;
 class FilterTreeAdapter;
 class EngineBatcher;
+class PlayerListMenu;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -74,6 +75,7 @@ public:
     ServerListModel* ServerModel() const { return m_serverModel; }
     QTreeWidget* BuddyList() const { return m_buddyList; }
     BuddyListView* BuddyView() const { return m_buddyView; }
+    PlayerListMenu* PlayerMenu() const { return m_playerMenu; }
     ServerListCommands* ServerCommands() const { return m_serverCommands; }
     ClientArea* Client() const { return m_client; }
     QAction* Command(WindowCommand command) const;
@@ -113,6 +115,7 @@ private:
     QTreeWidget* m_filterTree = nullptr;
     QTreeWidget* m_buddyList = nullptr;
     BuddyListView* m_buddyView = nullptr;
+    PlayerListMenu* m_playerMenu = nullptr;
     QTableView* m_serverList = nullptr;
     ServerListModel* m_serverModel = nullptr;
     QTreeView* m_playerList = nullptr;

@@ -9,6 +9,7 @@
 #include "ui/FilterTreeAdapter.h"
 #include "ui/FilterTreeDelegate.h"
 #include "ui/IconList.h"
+#include "ui/PlayerListMenu.h"
 #include "ui/ServerListDelegate.h"
 #include "ui/ServerListModel.h"
 #include "ui/TextTableModel.h"
@@ -97,6 +98,7 @@ void MainWindow::CreateLists()
     m_playerModel = new TextTableModel({"#", "Team", "Name", "Rate/XP", "Ping"}, this);
     m_playerList = NewList(m_client, m_playerModel, {30, 60, 150, 55, 45});
     m_playerList->setObjectName("playerList");
+    m_playerMenu = new PlayerListMenu(*this, m_playerList);
     m_playerList->header()->setSectionsClickable(true);
     connect(m_playerList->header(), &QHeaderView::sectionClicked, this,
             [](int column) { SortPlayerList(column); });

@@ -367,7 +367,7 @@ TEST_F(SettingsTest, FirstSaveWritesTheWholeLayoutInOrder)
                                     ";WindowName=TEAMSPEAK 2;CloseOnExitServer=0;MinimizeOnLaunch=0"},
         {"SocketTimeout", "seconds=1;useconds=0"},
         {"Wine", "command=wine"},
-        {"WebSearch", "yawn=www.yawn.be;splatterladder=www.splatterladder.com"},
+        {"WebSearch", "yawn=www.yawn.be;splatterladder=www.splatterladder.com;etqwstats=stats.etqw.com"},
     };
     for (const auto& [element, attributes] : singles)
         EXPECT_EQ(Attributes(root->FirstChildElement(element)), attributes) << element;

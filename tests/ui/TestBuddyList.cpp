@@ -10,11 +10,18 @@
 #include "core/Text.h"
 #include "ui/BuddyDialog.h"
 #include "ui/BuddyListView.h"
+#include "ui/PlayerListMenu.h"
+#include "ui/TextTableModel.h"
+#include "browse/PlayerList.h"
+#include "protocol/ServerDetails.h"
+#include "storage/Settings.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTreeView>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -190,4 +197,105 @@ TEST_F(BuddyListTest, DialogAddsAndEditsAndCancelChangesNothing)
     });
     Buddies().OnCommand(IDM_BUDDY_EDIT);
     EXPECT_STREQ(BuddyRows()[0].buddy.szName, "^1Bobby");
+}
+
+namespace {
+
+// The player list of a server just queried (nothing answers on its port).
+class PlayerMenuTest : public BuddyListTest {
+protected:
+    void ShowPlayersOf(int32_t nIndex, const std::vector<std::string>& names)
+    {
+        SERVER_INFO record;
+        ASSERT_TRUE(CopyServerOut(GAME_Q3, nIndex, record));
+        CopyText(record.szServerName, "^2Green ^7Hall"); // as its last answer named it
+        ASSERT_TRUE(WriteServerBack(GAME_Q3, record));
+        AppSettings.SocketTimeoutSeconds = 0;
+        AppSettings.SocketTimeoutUseconds = 200;
+        RefreshServerDetails(GAME_Q3, &record, CurrentSocketTimeoutMs());
+        m_names = names;
+        std::vector<PLAYER_INFO> players(names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            players[i].szName = m_names[i].data();
+            players[i].pNext = i + 1 < names.size() ? &players[i + 1] : nullptr;
+        }
+        FillPlayerList(players.data());
+        m_window->ShowServerDetails();
+        m_window->PlayerList()->setCurrentIndex(m_window->PlayerModel()->index(0, 2));
+    }
+    std::vector<std::string> m_names;
+};
+
+QStringList MenuTexts(QMenu* menu)
+{
+    QStringList texts;
+    if (!menu)
+        return texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text();
+    delete menu;
+    return texts;
+}
+
+} // namespace
+
+TEST_F(PlayerMenuTest, AddedPlayerIsABuddySeenOnThatServerAndCanBeJoined)
+{
+    Open();
+    AddServer(GAME_Q3, "127.0.0.1", 27990, false);
+    const int32_t nIndex = AddServer(GAME_Q3, "127.0.0.1", 27991, false);
+    ShowPlayersOf(nIndex, {"^1Red^7Baron", "Other"});
+    m_window->PlayerMenu()->OnCommand(IDM_PLAYER_ADD_BUDDY);
+
+    ASSERT_EQ(BuddyRows().size(), 1u);
+    const BUDDY_INFO buddy = BuddyRows()[0].buddy;
+    EXPECT_STREQ(buddy.szName, "^1Red^7Baron");
+    EXPECT_STREQ(buddy.szAddress, "127.0.0.1:27991");
+    EXPECT_STREQ(buddy.szAddedAddress, "127.0.0.1:27991");
+    EXPECT_EQ(buddy.cGameIndex, GAME_Q3);
+    EXPECT_EQ(buddy.wServerKey, nIndex);
+    ASSERT_EQ(View()->topLevelItemCount(), 1);
+    EXPECT_EQ(RowTexts(0), (QStringList{"RedBaron", "Green Hall", "127.0.0.1:27991"}));
+
+    GameTable[GAME_Q3].Path[0] = '\0';
+    Select(0);
+    Buddies().OnCommand(IDM_BUDDY_CONNECT);
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    EXPECT_EQ(m_boxes.shown[0].text.substr(0, 18), "Invalid game path!");
+    SERVER_INFO joined;
+    ASSERT_TRUE(StoredServer(0x7F000001, 27991, joined));
+    EXPECT_EQ(joined.cJoinCount, 1);
+}
+
+TEST_F(PlayerMenuTest, MenuFollowsTheSelectionAndTheGame)
+{
+    Open();
+    const int32_t nIndex = AddServer(GAME_Q3, "127.0.0.1", 27990, false);
+    m_window->PlayerList()->setCurrentIndex({});
+    EXPECT_EQ(m_window->PlayerMenu()->BuildMenu(), nullptr);
+
+    ShowPlayersOf(nIndex, {"Bob"});
+    const struct {
+        int game;
+        QStringList texts;
+    } cases[] = {
+        {GAME_Q3, {"&Add to buddy list", "Search player at YAWn!"}},
+        {GAME_ETQW, {"&Add to buddy list", "Search player at ETQW stats!"}},
+        {GAME_COD, {"&Add to buddy list"}},
+    };
+    for (const auto& c : cases) {
+        g_currentGame = c.game;
+        EXPECT_EQ(MenuTexts(m_window->PlayerMenu()->BuildMenu()), c.texts) << c.game;
+    }
+}
+
+TEST_F(PlayerMenuTest, RowWithoutItsPlayerIsRefused)
+{
+    Open();
+    const int32_t nIndex = AddServer(GAME_Q3, "127.0.0.1", 27990, false);
+    ShowPlayersOf(nIndex, {"Bob"});
+    ClearPlayerAndRuleRows(); // the view still shows the old row
+    m_window->PlayerMenu()->OnCommand(IDM_PLAYER_ADD_BUDDY);
+    EXPECT_TRUE(BuddyRows().empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->StatusField()->text() == "Not a valid player!"; }, 2000));
 }
