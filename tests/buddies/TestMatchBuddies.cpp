@@ -17,6 +17,8 @@ namespace {
 // A server's player list as the status parsers build it.
 class Players {
 public:
+    Players(const Players&) = delete;
+    Players& operator=(const Players&) = delete;
     explicit Players(const std::vector<std::string>& names) : m_names(names.begin(), names.end())
     {
         m_nodes.resize(m_names.size());
@@ -127,7 +129,7 @@ TEST_F(MatchBuddiesTest, ConcurrentWorkersRaiseEachNoticeOnce)
         AddBuddy(name);
     constexpr int kServers = 200;
     std::vector<SERVER_INFO> servers;
-    std::vector<Players> players;
+    std::deque<Players> players; // never moved: the lists point into themselves
     for (int s = 0; s < kServers; ++s) {
         servers.push_back(Server("S", s));
         players.emplace_back(std::vector<std::string>{"noise", "^3" + names[s % 40]});
