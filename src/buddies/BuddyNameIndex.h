@@ -10,9 +10,11 @@
 // Both stripped names are cut at 99 characters; case is folded for A-Z only.
 //
 // Built once per list change, then read by any number of scan workers at
-// once: the matching itself only reads.
+// once: matching only reads, allocates nothing, and looks at each character
+// of a name once, whatever the number of buddies.
 #include <bitset>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -28,25 +30,56 @@ public:
     // `buddies` in list order: of two that pass, the earlier one is reported.
     explicit BuddyNameIndex(const std::vector<BUDDY_PATTERN>& buddies);
 
-    bool Empty() const { return m_count == 0; }
+    bool Empty() const { return m_ids.empty(); }
     // The id of the first buddy that `playerName` passes, or -1.
     int Match(const char* playerName) const;
 
-private:
-    struct Substring {
-        std::string text; // stripped and folded, two characters or more
-        int position;
-    };
-    void Keep(int position, int& best) const;
+    // Names of two characters or more, found by their first two characters.
+    class PairTable {
+    public:
+        void Add(std::string_view text, int position);
+        // The earliest name that starts at text[at] (a part of `text`), or
+        // that is all of `text` when `whole`; below `best` only.
+        int Find(std::string_view text, size_t at, bool whole, int best) const;
+        bool Empty() const { return m_byPair.empty(); }
+        // False when no name starts with text[at] and text[at + 1].
+        bool MayStartAt(std::string_view text, size_t at) const { return m_seen.test(PairKey(text, at)); }
 
-    int m_count = 0;
-    std::vector<int> m_ids;           // list position -> id
-    int m_firstEmpty = -1;            // first substring buddy whose name strips to nothing
-    int m_single[256];                // one-character names: first position per character
-    std::bitset<65536> m_pairSeen;    // first two characters of the longer names
-    std::unordered_map<int, std::vector<Substring>> m_byPair; // in list order
-    std::unordered_map<std::string, int> m_strippedEqual;     // bExactMatch names
-    std::unordered_map<std::string, int> m_rawEqual;          // bExactMatchColor names
+    private:
+        static int PairKey(std::string_view text, size_t at)
+        {
+            return (static_cast<unsigned char>(text[at]) << 8) | static_cast<unsigned char>(text[at + 1]);
+        }
+        struct Entry {
+            std::string text;
+            int position;
+        };
+        std::bitset<65536> m_seen;
+        std::unordered_map<int, std::vector<Entry>> m_byPair; // each in list order
+    };
+
+    // Names of any length, by length class; a name passes as a part of the
+    // player's name or as all of it.
+    class NameTable {
+    public:
+        NameTable();
+        void Add(std::string_view text, int position);
+        int FindPart(std::string_view text, int best) const;
+        int FindWhole(std::string_view text, int best) const;
+        bool Empty() const { return m_empty < 0 && !m_anySingle && m_longer.Empty(); }
+
+    private:
+        int m_empty = -1;
+        bool m_anySingle = false;
+        int m_single[256];
+        PairTable m_longer;
+    };
+
+private:
+    std::vector<int> m_ids;   // list position -> id
+    NameTable m_parts;        // no flag: stripped, as a part
+    NameTable m_stripped;     // bExactMatch: stripped, whole
+    NameTable m_raw;          // bExactMatchColor: raw, whole
 };
 
 // ASCII lower-casing of a whole text (bytes above 127 unchanged).
