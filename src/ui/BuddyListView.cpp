@@ -44,6 +44,14 @@ void ShowBuddy(QTreeWidgetItem& item, int id, const BUDDY_INFO& buddy)
     item.setText(2, QString::fromLatin1(buddy.szAddress));
 }
 
+bool ShowsServerOf(const QTreeWidgetItem& item, const BUDDY_INFO& buddy)
+{
+    return item.data(0, BUDDY_ROLE_GAME).toInt() == buddy.cGameIndex &&
+           item.data(0, BUDDY_ROLE_SERVER_KEY).toInt() == buddy.wServerKey &&
+           item.text(1) == WithoutColorCodes(buddy.szServerName) &&
+           item.text(2) == QString::fromLatin1(buddy.szAddress);
+}
+
 } // namespace
 
 BuddyListView::BuddyListView(MainWindow& window, QTreeWidget* view)
@@ -79,10 +87,12 @@ void BuddyListView::Fill()
 
 void BuddyListView::ShowWhereSeen()
 {
+    // Only rows whose server changed are touched: every icon set repaints.
     for (int i = 0; i < m_view->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_view->topLevelItem(i);
         const int id = item->data(0, kBuddyIdRole).toInt();
-        if (const std::optional<BUDDY_INFO> buddy = BuddyById(id))
+        const std::optional<BUDDY_INFO> buddy = BuddyById(id);
+        if (buddy && !ShowsServerOf(*item, *buddy))
             ShowBuddy(*item, id, *buddy);
     }
 }
