@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLineEdit>
 #include <QMenu>
@@ -298,4 +299,33 @@ TEST_F(PlayerMenuTest, RowWithoutItsPlayerIsRefused)
     m_window->PlayerMenu()->OnCommand(IDM_PLAYER_ADD_BUDDY);
     EXPECT_TRUE(BuddyRows().empty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->StatusField()->text() == "Not a valid player!"; }, 2000));
+}
+
+TEST_F(BuddyListTest, ClickShowsTheBuddysLastServerAndHeaderFlipsTheSortFlag)
+{
+    WriteBuddies({"Jim", "bob"});
+    Open();
+    AppSettings.SocketTimeoutSeconds = 0;
+    AppSettings.SocketTimeoutUseconds = 200; // nothing answers on these ports
+    const SERVER_INFO seen = FindOnServer("Bob", 27975);
+    ForgetCurrentServer(); // whatever an earlier test showed
+
+    QTreeWidgetItem* unseen = View()->topLevelItem(0);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      View()->visualItemRect(unseen).center());
+    SERVER_INFO current;
+    EXPECT_FALSE(GetCurrentServer(current)) << "a buddy never seen has no server to show";
+
+    QTreeWidgetItem* found = View()->topLevelItem(1);
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      View()->visualItemRect(found).center());
+    ASSERT_TRUE(GetCurrentServer(current));
+    EXPECT_EQ(current.nPort, seen.nPort);
+    EXPECT_EQ(current.nIndex, seen.nIndex);
+
+    const int ascending = AppSettings.BuddyListSortAscending;
+    QTest::mouseClick(View()->header()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(View()->header()->sectionPosition(1) + 5, 5));
+    EXPECT_EQ(AppSettings.BuddyListSortAscending, !ascending);
+    EXPECT_EQ(RowTexts(0)[0], "Jim"); // the rows keep their order
 }
