@@ -1,6 +1,7 @@
 #include "app/Shutdown.h"
 
 #include "browse/VisibleList.h"
+#include "buddies/BuddyList.h"
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "protocol/Records.h"
@@ -22,6 +23,8 @@ int ShutdownWorker(const std::function<void()>& destroyWindow)
 
     SaveAllServerLists();
     ClearAllServerLists();
+    SaveBuddyList();
+    FreeBuddyList();
     SaveSettings();
     if (destroyWindow)
         destroyWindow();
@@ -49,5 +52,8 @@ void SaveForTray()
 {
     ForgetCurrentServer();
     SaveAllServerLists();
+    // Saved and released: no buddy is matched while the window is hidden.
+    SaveBuddyList();
+    FreeBuddyList();
     SaveSettings();
 }

@@ -15,6 +15,7 @@ void ExitApplication(std::function<void()> destroyWindow);
 // calls `destroyWindow`. Returns 0.
 int ShutdownWorker(const std::function<void()>& destroyWindow);
 
-// What hiding to the tray saves: the server lists and the settings (the
-// collections stay loaded).
+// What hiding to the tray saves: the server lists, the buddy list (then
+// released until the window comes back) and the settings (the collections
+// stay loaded).
 void SaveForTray();

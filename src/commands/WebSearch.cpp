@@ -38,3 +38,15 @@ std::string WebSearchAddress(int game, const std::string& addressAndPort, const 
     return "https://" + hosts.yawn + "/findServer.yawn?hostname=&serverAddress=" + server +
            "&version=&protocol=&modid=0&game=" + gameCode + "&action=";
 }
+
+std::string PlayerSearchAddress(int game, const std::string& nickname, const PlayerSearchHosts& hosts)
+{
+    const std::string nick = PercentEncode(nickname);
+    if (game == GAME_ETQW)
+        return "https://" + hosts.etqwStats + "/profile/" + nick;
+    const char* gameCode = game == GAME_Q3 ? "Q3" : game == GAME_Q4 ? "Q4" : game == GAME_RTCW ? "RTCW" : "ET";
+    // The ET Pro key exists for Enemy Territory and Quake 4 only.
+    const bool etproKey = game == GAME_ET || game == GAME_Q4;
+    return "https://" + hosts.yawn + "/findPlayer.yawn?nick=" + nick + "&pbGuid=" +
+           (etproKey ? "&etproGuid=" : "") + "&gamecode=" + gameCode;
+}

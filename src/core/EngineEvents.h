@@ -66,6 +66,10 @@ public:
     // Close the program as if its window was closed (a new version's
     // installer has been started).
     virtual void CloseRequested() {}
+    // Buddy `id` was found on a server (its list row shows where); `nickname`
+    // is its name without colour codes, for the notice. Reported once per
+    // buddy and server in a refresh.
+    virtual void BuddySeen(int /*id*/, const std::string& /*nickname*/) {}
 };
 
 // Attaches the receiver of every event (null detaches). Detaching returns once

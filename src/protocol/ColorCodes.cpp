@@ -1,5 +1,6 @@
 #include "protocol/ColorCodes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -18,25 +19,35 @@ const char* RemoveColorCodes(const char* text, char* out, int32_t size)
     if (!out || size <= 0)
         return out;
     std::memset(out, 0, static_cast<size_t>(size));
+    StripColorCodes(text, out, static_cast<size_t>(size));
+    return out;
+}
 
-    const size_t room = static_cast<size_t>(size) - 1;
+size_t StripColorCodes(const char* text, char* out, size_t size)
+{
+    const size_t room = size - 1;
     size_t written = 0;
     const char* p = text;
-    while (*p && written < room) {
-        if (*p == '^') {
-            if (p[1] == '^') {
-                out[written++] = '^';
-                p += 1;
-            } else if (p[1] == '\0') {
-                break; // a trailing caret: nothing follows to drop with it
-            } else {
-                p += 2;
-            }
+    while (written < room) {
+        // The text up to the next caret goes over whole (most names have few).
+        const char* caret = ::strchrnul(p, '^');
+        const size_t chunk = std::min(static_cast<size_t>(caret - p), room - written);
+        std::memcpy(out + written, p, chunk);
+        written += chunk;
+        p += chunk;
+        if (*p != '^' || written >= room)
+            break;
+        if (p[1] == '^') {
+            out[written++] = '^';
+            p += 1; // the second caret starts the next code
+        } else if (p[1] == '\0') {
+            break; // a trailing caret: nothing follows to drop with it
         } else {
-            out[written++] = *p++;
+            p += 2;
         }
     }
-    return out;
+    out[written] = '\0';
+    return written;
 }
 
 const char* RemoveColorCodesEx(const char* text, char* out, int32_t size)

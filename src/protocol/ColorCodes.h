@@ -1,6 +1,7 @@
 #pragma once
 // Colour codes in player and server names: "^" followed by one character
 // sets a colour, "^^" stands for a caret.
+#include <cstddef>
 #include <cstdint>
 
 // Names in lists, the buddy matcher and the remote console filter. Clears all
@@ -11,6 +12,11 @@
 // always terminated. Returns `out`, or the constant text "..." when `text` is
 // null.
 const char* RemoveColorCodes(const char* text, char* out, int32_t size);
+
+// RemoveColorCodes for hot loops: writes the same text and its terminator
+// but leaves the rest of `out` as it was, and returns the text's length.
+// `text` must not be null; `size` must be at least 1.
+size_t StripColorCodes(const char* text, char* out, size_t size);
 
 // The Server Name column. Like RemoveColorCodes, and it also drops the
 // five-character forms "^idXN" (N a digit) and "^cNN..." (two digits) that

@@ -54,6 +54,7 @@ void SetDefaultSettings()
     CopyText(s.WebSiteHost, "valtorin.example.org");
     // No maker's key is known yet: nothing verifies, so nothing is ever started.
     CopyText(s.UpdatePublicKey, "");
+    CopyText(s.EtqwStatsHost, "stats.etqw.com");
 
     std::unique_lock lock(SettingsLock());
     AppSettings = s;

@@ -66,6 +66,7 @@ struct APP_SETTINGS {
     char UpdateHost[260];             // the maker's update site: "name" or "name:port"
     char WebSiteHost[260];            // the maker's web site (manual downloads)
     char UpdatePublicKey[80];         // the maker's Ed25519 key, 64 hexadecimal characters
+    char EtqwStatsHost[260];          // player search of Enemy Territory - Quake Wars
 };
 
 extern APP_SETTINGS AppSettings;

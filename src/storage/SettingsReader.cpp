@@ -195,6 +195,7 @@ void ReadSingleElements(const XMLElement* root)
     if ((e = root->FirstChildElement("WebSearch"))) {
         ReadTextAttribute(e, "yawn", s.YawnHost);
         ReadTextAttribute(e, "splatterladder", s.SplatterladderHost);
+        ReadTextAttribute(e, "etqwstats", s.EtqwStatsHost);
     }
     if ((e = root->FirstChildElement("Update"))) {
         ReadTextAttribute(e, "host", s.UpdateHost);

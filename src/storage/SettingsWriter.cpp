@@ -126,6 +126,7 @@ void AddSingleElements(XMLElement* root)
     e = root->InsertNewChildElement("WebSearch");
     SetTextAttribute(e, "yawn", s.YawnHost);
     SetTextAttribute(e, "splatterladder", s.SplatterladderHost);
+    SetTextAttribute(e, "etqwstats", s.EtqwStatsHost);
     e = root->InsertNewChildElement("Update");
     SetTextAttribute(e, "host", s.UpdateHost);
     SetTextAttribute(e, "website", s.WebSiteHost);

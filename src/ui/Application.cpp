@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/CountryStart.h"
 #include "browse/VisibleList.h"
+#include "buddies/MatchBuddies.h"
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/MessageBox.h"
@@ -66,6 +67,7 @@ int RunValtorin(int argc, char** argv)
     InitCountryLookup();
     LoadSettings();
     ConnectVisibleList();
+    ConnectBuddyMatcher();
     SyncDesktopIntegration(AppSettings.AutoStart != 0);
     const bool trayStart = IsTrayStart(commandLine);
     if (::chdir(g_szUserDataFolder) != 0)

@@ -52,6 +52,12 @@ void EngineBatcher::ScanText(const std::string& text)
     m_batch.scanText = text;
 }
 
+void EngineBatcher::BuddySeen(const std::string& nickname)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_batch.buddiesSeen.push_back(nickname);
+}
+
 void EngineBatcher::StatusShown()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -21,11 +21,13 @@ struct ENGINE_BATCH {
     bool allChanged = false;
     std::optional<std::pair<int, int>> progress; // done, total
     std::optional<std::string> scanText;
+    // Nicknames of the buddies found, one notice each, in the order found.
+    std::vector<std::string> buddiesSeen;
 
     bool Empty() const
     {
         return !listReplaced && !rowsAppended && changed.empty() && !allChanged && !progress &&
-               !scanText;
+               !scanText && buddiesSeen.empty();
     }
 };
 
@@ -39,6 +41,7 @@ public:
     void ListReplaced();
     void Progress(int done, int total);
     void ScanText(const std::string& text);
+    void BuddySeen(const std::string& nickname);
     // A status line was shown: a scan line gathered before it is older.
     void StatusShown();
     // The refresh ended: its progress and scan line are history.

@@ -6,6 +6,8 @@
 #include "browse/ServerFilter.h"
 #include "browse/ServerSearch.h"
 #include "browse/VisibleList.h"
+#include "buddies/BuddyList.h"
+#include "buddies/BuddySound.h"
 #include "commands/DeleteAllServers.h"
 #include "core/EngineEvents.h"
 #include "core/EventLog.h"
@@ -18,6 +20,7 @@
 #include "scan/ScanStop.h"
 #include "storage/ServerListFile.h"
 #include "storage/Settings.h"
+#include "ui/BuddyListView.h"
 #include "ui/ClientArea.h"
 #include "ui/EngineBatcher.h"
 #include "ui/FilterTreeAdapter.h"
@@ -147,6 +150,8 @@ void MainWindow::InitMainDialog()
     SyncViewMenu();
     SetTransparency(AppSettings.Transparancy);
     LoadAllServerLists();
+    LoadBuddyList();
+    FillBuddyListView();
     SetCountrySelection({});
     ReloadFilterTree(); // also rebuilds the country selection from its ticks
     const int current = g_currentGame;
@@ -422,6 +427,8 @@ void MainWindow::ApplyEngineBatch()
         return;
     if (batch.scanText)
         m_statusField->setText(QString::fromStdString(*batch.scanText));
+    if (!batch.buddiesSeen.empty())
+        ShowBuddiesSeen(batch.buddiesSeen);
     if (batch.listReplaced)
         m_serverModel->ShowList(g_currentGame);
     else if (batch.rowsAppended)
@@ -509,5 +516,15 @@ void MainWindow::ShowServerDetails()
 
 void MainWindow::FillBuddyListView()
 {
-    // The buddy list arrives with its own work; the view stays as it is.
+    m_buddyView->Fill();
+}
+
+void MainWindow::ShowBuddiesSeen(const std::vector<std::string>& nicknames)
+{
+    m_buddyView->ShowWhereSeen();
+    if (!AppSettings.BuddyNotifyEnable)
+        return;
+    for (const std::string& nickname : nicknames)
+        m_tray->ShowTrayBalloon("A buddy is online!", QString::fromLatin1(nickname.c_str()));
+    PlayBuddySound(AppSettings.BuddyNotifyWavFile); // once for the whole batch
 }

@@ -8,10 +8,14 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
+class BuddyListView;
 class ClientArea;
 class FilterTreeAdapter;
 class EngineBatcher;
+class PlayerListMenu;
 class QAction;
 class QComboBox;
 class MapPreviewView;
@@ -48,6 +52,8 @@ public:
     void SetSortArrow(int column, bool ascending);
     void ShowServerDetails();
     void FillBuddyListView();
+    // Buddies were found: their rows say where, and each gets its notice.
+    void ShowBuddiesSeen(const std::vector<std::string>& nicknames);
     // Applies what the engine reported since the last call (rows, progress,
     // the scan line); the timer calls it, tests may too.
     void ApplyEngineBatch();
@@ -70,6 +76,8 @@ public:
     void ShowAgain();
     ServerListModel* ServerModel() const { return m_serverModel; }
     QTreeWidget* BuddyList() const { return m_buddyList; }
+    BuddyListView* BuddyView() const { return m_buddyView; }
+    PlayerListMenu* PlayerMenu() const { return m_playerMenu; }
     ServerListCommands* ServerCommands() const { return m_serverCommands; }
     ClientArea* Client() const { return m_client; }
     QAction* Command(WindowCommand command) const;
@@ -111,6 +119,8 @@ private:
     ClientArea* m_client = nullptr;
     QTreeWidget* m_filterTree = nullptr;
     QTreeWidget* m_buddyList = nullptr;
+    BuddyListView* m_buddyView = nullptr;
+    PlayerListMenu* m_playerMenu = nullptr;
     QTableView* m_serverList = nullptr;
     ServerListModel* m_serverModel = nullptr;
     QTreeView* m_playerList = nullptr;

@@ -4,11 +4,13 @@
 #include "browse/FilterTree.h"
 #include "browse/PlayerList.h"
 #include "browse/ServerSort.h"
+#include "ui/BuddyListView.h"
 #include "ui/ClientArea.h"
 #include "ui/FilterTreeAdapter.h"
 #include "ui/FilterTreeDelegate.h"
 #include "ui/IconList.h"
 #include "ui/MapPreviewView.h"
+#include "ui/PlayerListMenu.h"
 #include "ui/ServerListDelegate.h"
 #include "ui/ServerListModel.h"
 #include "ui/TextTableModel.h"
@@ -50,6 +52,7 @@ void MainWindow::CreateLists()
     for (auto [column, width] : {std::pair{0, 120}, std::pair{1, 120}, std::pair{2, 80}})
         m_buddyList->setColumnWidth(column, width);
     m_buddyList->setObjectName("buddyList");
+    m_buddyView = new BuddyListView(*this, m_buddyList);
 
     m_serverModel = new ServerListModel(this);
     m_serverList = new QTableView(m_client);
@@ -96,6 +99,7 @@ void MainWindow::CreateLists()
     m_playerModel = new TextTableModel({"#", "Team", "Name", "Rate/XP", "Ping"}, this);
     m_playerList = NewList(m_client, m_playerModel, {30, 60, 150, 55, 45});
     m_playerList->setObjectName("playerList");
+    m_playerMenu = new PlayerListMenu(*this, m_playerList);
     m_playerList->header()->setSectionsClickable(true);
     connect(m_playerList->header(), &QHeaderView::sectionClicked, this,
             [](int column) { SortPlayerList(column); });

@@ -72,3 +72,12 @@ void TrayControl::HideIcon()
 {
     m_icon->hide();
 }
+
+void TrayControl::ShowTrayBalloon(const QString& title, const QString& text)
+{
+    constexpr int kBalloonMs = 10000;
+    if (m_icon->isVisible() && QSystemTrayIcon::supportsMessages())
+        m_icon->showMessage(title, text, QSystemTrayIcon::Information, kBalloonMs);
+    else
+        m_notifier.Notify(title, text, kBalloonMs);
+}

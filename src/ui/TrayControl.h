@@ -3,6 +3,8 @@
 // hides the window to the tray after saving the lists and settings; the
 // tray's "Open" brings it back. Where no tray exists the window stays
 // minimised instead, since hidden it could never come back.
+#include "ui/DesktopNotifier.h"
+
 #include <QObject>
 
 class MainWindow;
@@ -25,6 +27,9 @@ public:
     void OnMinimised();
     // At exit: the icon goes before the program does.
     void HideIcon();
+    // A balloon on the icon; where no icon is shown, the same notice goes to
+    // the desktop's notification service.
+    void ShowTrayBalloon(const QString& title, const QString& text);
 
 private:
     void TryToShowIcon();
@@ -33,4 +38,5 @@ private:
     QSystemTrayIcon* m_icon;
     bool m_hidden;
     int m_attempts = 1;
+    DesktopNotifier m_notifier;
 };

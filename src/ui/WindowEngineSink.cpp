@@ -1,5 +1,6 @@
 #include "ui/WindowEngineSink.h"
 
+#include "buddies/BuddyList.h"
 #include "ui/EngineBatcher.h"
 #include "ui/DownloadProgressDialog.h"
 #include "ui/MainWindow.h"
@@ -24,6 +25,7 @@ void WindowEngineSink::OnGuiThread(Action action)
 
 void WindowEngineSink::RefreshStarted(int)
 {
+    StartBuddyNoticeRound(); // before the scan finds anyone
     OnGuiThread([](MainWindow& w) { w.ShowRefreshBusy(); });
 }
 
@@ -146,4 +148,9 @@ void WindowEngineSink::WebPageRequested(const std::string& address)
 void WindowEngineSink::CloseRequested()
 {
     OnGuiThread([](MainWindow& w) { w.Updates()->CloseProgram(); });
+}
+
+void WindowEngineSink::BuddySeen(int, const std::string& nickname)
+{
+    m_batcher.BuddySeen(nickname);
 }

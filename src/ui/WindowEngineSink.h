@@ -34,6 +34,7 @@ public:
     void DownloadWindowClosed() override;
     void WebPageRequested(const std::string& address) override;
     void CloseRequested() override;
+    void BuddySeen(int id, const std::string& nickname) override;
 
 private:
     template <typename Action>

@@ -25,6 +25,23 @@ TEST(WebSearch, SiteAndQueryFollowTheGameAndTheAddressIsEncoded)
               "https://ladder.test/?mod=serverlist&phrase=a%26mod%3Dx%23y%20%2Fz%3A1");
 }
 
+TEST(WebSearch, PlayerSearchFollowsTheGameAndEncodesTheName)
+{
+    const PlayerSearchHosts hosts{"stats.test", "yawn.test"};
+    const struct {
+        int game;
+        const char* address;
+    } cases[] = {
+        {GAME_ETQW, "https://stats.test/profile/%5EBob%20%26co"},
+        {GAME_ET, "https://yawn.test/findPlayer.yawn?nick=%5EBob%20%26co&pbGuid=&etproGuid=&gamecode=ET"},
+        {GAME_Q3, "https://yawn.test/findPlayer.yawn?nick=%5EBob%20%26co&pbGuid=&gamecode=Q3"},
+        {GAME_Q4, "https://yawn.test/findPlayer.yawn?nick=%5EBob%20%26co&pbGuid=&etproGuid=&gamecode=Q4"},
+        {GAME_RTCW, "https://yawn.test/findPlayer.yawn?nick=%5EBob%20%26co&pbGuid=&gamecode=RTCW"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlayerSearchAddress(c.game, "^Bob &co", hosts), c.address) << c.game;
+}
+
 TEST(NetworkTools, HostIsOneArgumentAndNeverAnOption)
 {
     std::vector<std::string> argv;

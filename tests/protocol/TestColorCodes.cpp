@@ -49,6 +49,26 @@ TEST(RemoveColorCodes, Walk)
         EXPECT_EQ(Strip(RemoveColorCodes, c.text), c.expected) << '"' << c.text << '"';
 }
 
+TEST(StripColorCodes, SameTextItsLengthAndNothingBehindTouched)
+{
+    const struct {
+        const char* text;
+        size_t size;
+        const char* expected;
+    } cases[] = {
+        {"^1Red^^Blue", 64, "Red^lue"}, {"^^^1x", 64, "^^x"}, {"abc^", 64, "abc"},
+        {"^1abcdef", 4, "abc"},         {"abcdef", 1, ""},    {"ab^^cd", 3, "ab"},
+    };
+    for (const auto& c : cases) {
+        GuardedBuffer input(c.text, std::strlen(c.text) + 1);
+        std::string out(c.size + 8, '#');
+        const size_t length = StripColorCodes(input.data(), out.data(), c.size);
+        EXPECT_EQ(std::string(out.c_str()), c.expected) << c.text;
+        EXPECT_EQ(length, std::strlen(c.expected)) << c.text;
+        EXPECT_EQ(out.substr(length + 1), std::string(c.size + 7 - length, '#')) << c.text;
+    }
+}
+
 TEST(RemoveColorCodesEx, Walk)
 {
     const Case cases[] = {

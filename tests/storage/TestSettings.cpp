@@ -370,7 +370,7 @@ TEST_F(SettingsTest, FirstSaveWritesTheWholeLayoutInOrder)
                                     ";WindowName=TEAMSPEAK 2;CloseOnExitServer=0;MinimizeOnLaunch=0"},
         {"SocketTimeout", "seconds=1;useconds=0"},
         {"Wine", "command=wine"},
-        {"WebSearch", "yawn=www.yawn.be;splatterladder=www.splatterladder.com"},
+        {"WebSearch", "yawn=www.yawn.be;splatterladder=www.splatterladder.com;etqwstats=stats.etqw.com"},
         {"Update", "host=update.valtorin.example.org;website=valtorin.example.org;publickey="},
     };
     for (const auto& [element, attributes] : singles)

@@ -82,6 +82,10 @@ public:
     void DownloadWindowText(const std::string& text) override { Locked([&] { downloadTexts.push_back(text); }); }
     void WebPageRequested(const std::string& address) override { Locked([&] { webPages.push_back(address); }); }
     void CloseRequested() override { Locked([&] { ++closeRequests; }); }
+    void BuddySeen(int id, const std::string& nickname) override
+    {
+        Locked([&] { buddiesSeen.push_back({id, nickname}); });
+    }
 
     // A consistent copy of the status texts (workers may still be reporting).
     std::vector<std::string> StatusTexts()
@@ -115,6 +119,7 @@ public:
     std::vector<std::string> downloadTexts;
     std::vector<std::string> webPages;
     int closeRequests = 0;
+    std::vector<std::pair<int, std::string>> buddiesSeen;
 
 private:
     template <typename Change>

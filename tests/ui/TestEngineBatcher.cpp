@@ -100,3 +100,15 @@ TEST(EngineBatcher, ManyWorkersLoseNoChange)
     seen += batcher.Take().changed.size();
     EXPECT_EQ(seen, 8000u);
 }
+
+TEST(EngineBatcher, BuddyNoticesComeInTheirOrderOnceEach)
+{
+    EngineBatcher batcher;
+    batcher.BuddySeen("Bob");
+    batcher.ListReplaced(); // a new list says nothing about buddies
+    batcher.BuddySeen("Jim");
+    ENGINE_BATCH batch = batcher.Take();
+    EXPECT_FALSE(batch.Empty());
+    EXPECT_EQ(batch.buddiesSeen, (std::vector<std::string>{"Bob", "Jim"}));
+    EXPECT_TRUE(batcher.Take().Empty());
+}

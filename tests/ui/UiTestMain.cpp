@@ -1,5 +1,6 @@
 // One QApplication for the whole test binary, on the offscreen platform.
 #include "browse/VisibleList.h"
+#include "buddies/MatchBuddies.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ConnectVisibleList(); // as the program's start-up does
+    ConnectBuddyMatcher();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

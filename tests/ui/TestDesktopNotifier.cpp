@@ -1,0 +1,93 @@
+// A notice reaches the desktop's notification service: a fake service on a
+// bus daemon of the test's own (a local socket, no network).
+#include "ui/DesktopNotifier.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QStringList>
+#include <QTest>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Answers Notify calls and keeps what they said.
+class FakeNotifications : public QDBusVirtualObject {
+public:
+    struct Notice {
+        QString app, summary, body;
+        int timeout;
+    };
+    std::vector<Notice> received;
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.interface() != "org.freedesktop.Notifications" || message.member() != "Notify")
+            return false;
+        const QList<QVariant> args = message.arguments();
+        if (args.size() != 8)
+            return false;
+        received.push_back({args[0].toString(), args[3].toString(), args[4].toString(), args[7].toInt()});
+        connection.send(message.createReply(QVariant::fromValue(static_cast<uint>(received.size()))));
+        return true;
+    }
+};
+
+// A session bus daemon for this test alone; stopped when the test ends.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+        if (!out)
+            return;
+        char line[512];
+        if (std::fgets(line, sizeof line, out))
+            m_address = QString::fromLatin1(line).trimmed();
+        if (std::fgets(line, sizeof line, out))
+            m_pid = std::atoi(line);
+        ::pclose(out);
+    }
+    ~PrivateBus()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGTERM);
+    }
+    const QString& Address() const { return m_address; }
+
+private:
+    QString m_address;
+    int m_pid = 0;
+};
+
+} // namespace
+
+TEST(DesktopNotifier, NoticeReachesTheNotificationService)
+{
+    PrivateBus daemon;
+    ASSERT_FALSE(daemon.Address().isEmpty()) << "dbus-daemon could not be started";
+    QDBusConnection service = QDBusConnection::connectToBus(daemon.Address(), "fake-service");
+    ASSERT_TRUE(service.isConnected());
+    FakeNotifications fake;
+    ASSERT_TRUE(service.registerVirtualObject("/org/freedesktop/Notifications", &fake));
+    ASSERT_TRUE(service.registerService("org.freedesktop.Notifications"));
+
+    DesktopNotifier notifier(QDBusConnection::connectToBus(daemon.Address(), "notifier"));
+    notifier.Notify("A buddy is online!", "Bob", 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake.received.empty(); }, 5000));
+    ASSERT_EQ(fake.received.size(), 1u);
+    EXPECT_EQ(fake.received[0].app, "Valtorin");
+    EXPECT_EQ(fake.received[0].summary, "A buddy is online!");
+    EXPECT_EQ(fake.received[0].body, "Bob");
+    EXPECT_EQ(fake.received[0].timeout, 10000);
+
+    QDBusConnection::disconnectFromBus("notifier");
+    QDBusConnection::disconnectFromBus("fake-service");
+}
