@@ -10,11 +10,13 @@
 #include "app/Startup.h"
 #include "app/DesktopSync.h"
 #include "launch/JoinServer.h"
+#include "storage/ServerListFile.h"
 #include "storage/Settings.h"
 #include "ui/GlobalHotkey.h"
 #include "ui/GuiJoinUi.h"
 #include "ui/MainWindow.h"
 #include "ui/QtMessageBoxes.h"
+#include "ui/SessionEnd.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -87,6 +89,12 @@ int RunValtorin(int argc, char** argv)
     auto window = std::make_unique<MainWindow>(trayStart);
     if (!trayStart)
         window->show();
+    // A logout or a stop ends the program as File, Exit does, lists and settings saved.
+    SessionEnd sessionEnd([&window] { window->OnCommand(IDM_EXIT); },
+                          [] {
+                              SaveAllServerLists();
+                              SaveSettings();
+                          });
     LogMessage(LOG_MILESTONE, "InitInstance...");
     RegisterMinimizerHotkey();
 
