@@ -185,6 +185,10 @@ void OptionsPage::BuildTransparency()
     layout->addWidget(new QLabel("Max", this));
     m_transparency = Numbered(new QSlider(Qt::Vertical, this), 1003);
     m_transparency->setRange(30, 100);
+    // The least opacity (most see-through) sits under "Max" at the top, and
+    // Up moves toward it, as the labels read.
+    m_transparency->setInvertedAppearance(true);
+    m_transparency->setInvertedControls(true);
     m_transparency->setValue(m_copies.settings.Transparancy);
     connect(m_transparency, &QSlider::valueChanged, this, &OptionsPage::TransparencyPreview);
     layout->addWidget(m_transparency, 1);
