@@ -464,10 +464,12 @@ void MainWindow::ShowServerCount(int game, int servers)
     m_treeAdapter->SetItemBold(GameTable[game].TreeItem, true);
 }
 
-void MainWindow::SetSortArrow(int column, bool ascending)
+void MainWindow::SetSortArrow(int column, bool flag)
 {
-    m_serverList->horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder
-                                                                         : Qt::DescendingOrder);
+    // Qt draws its "ascending" indicator as a down arrow; the arrow points up
+    // when the column's flag is set.
+    m_serverList->horizontalHeader()->setSortIndicator(column, flag ? Qt::DescendingOrder
+                                                                    : Qt::AscendingOrder);
 }
 
 void MainWindow::ClearSearchDropDown()

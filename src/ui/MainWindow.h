@@ -43,7 +43,8 @@ public:
     void ShowRefreshIdle(bool listed);
     void EnableRefreshCommands(bool enabled);
     void ShowServerCount(int game, int servers);
-    void SetSortArrow(int column, bool ascending);
+    // The header's arrow: up when the column's sort flag is set, down when clear.
+    void SetSortArrow(int column, bool flag);
     void ShowServerDetails();
     void FillBuddyListView();
     // Applies what the engine reported since the last call (rows, progress,

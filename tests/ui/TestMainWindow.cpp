@@ -13,8 +13,10 @@
 #include "scan/RefreshFlags.h"
 #include "storage/Settings.h"
 #include "tools/sim/SimProcess.h"
+#include "ui/AddServerDialog.h"
 #include "ui/ClientArea.h"
 #include "ui/ControlIds.h"
+#include "ui/IconList.h"
 #include "ui/MainWindow.h"
 #include "ui/TextTableModel.h"
 
@@ -25,15 +27,21 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -58,6 +66,33 @@ protected:
     }
 
     static QRect Rect(const LayoutRect& r) { return QRect(r.x, r.y, r.width, r.height); }
+};
+
+// Notes the sort arrow each section of `header` is drawn with, while it lives.
+class SortArrowRecorder : public QProxyStyle {
+public:
+    explicit SortArrowRecorder(QHeaderView* header) : m_header(header) { header->setStyle(this); }
+    ~SortArrowRecorder() override { m_header->setStyle(nullptr); }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (element == CE_Header && header)
+            m_arrows[header->section] = header->sortIndicator;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    // The arrows of a fresh paint.
+    std::map<int, QStyleOptionHeader::SortIndicator> Paint()
+    {
+        m_arrows.clear();
+        m_header->viewport()->grab();
+        return m_arrows;
+    }
+
+private:
+    QHeaderView* m_header;
+    mutable std::map<int, QStyleOptionHeader::SortIndicator> m_arrows;
 };
 
 } // namespace
@@ -356,4 +391,18 @@ TEST_F(MainWindowTest, ShippedFilterTreeDrivesViewsAndFilters)
     EXPECT_EQ(GameTable[GAME_Q3].FilterHideEmpty, 1);
     click(hideEmpty);
     EXPECT_EQ(GameTable[GAME_Q3].FilterHideEmpty, 0);
+}
+
+TEST_F(MainWindowTest, SortArrowPointsUpWhenTheColumnsFlagIsSet)
+{
+    MainWindow& window = Open();
+    QHeaderView* header = window.ServerList()->horizontalHeader();
+    SortArrowRecorder recorder(header);
+    for (const auto& [flag, arrow] : {std::pair{true, QStyleOptionHeader::SortUp},
+                                      std::pair{false, QStyleOptionHeader::SortDown}}) {
+        window.SetSortArrow(9, flag);
+        const auto arrows = recorder.Paint();
+        ASSERT_EQ(arrows.count(9), 1u);
+        EXPECT_EQ(arrows.at(9), arrow) << "flag " << flag;
+    }
 }
