@@ -57,6 +57,7 @@ void MainWindow::CreateLists()
     m_serverList->setModel(m_serverModel);
     m_serverList->setItemDelegate(new ServerListDelegate(m_serverList));
     m_serverList->horizontalHeader()->setSortIndicatorShown(true);
+    m_serverList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); // none until a sort
     // Fitting a column to its contents reads this many rows, not tens of thousands.
     m_serverList->horizontalHeader()->setResizeContentsPrecision(200);
     m_serverList->horizontalHeader()->setSectionsClickable(true);

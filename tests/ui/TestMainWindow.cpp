@@ -393,6 +393,16 @@ TEST_F(MainWindowTest, ShippedFilterTreeDrivesViewsAndFilters)
     EXPECT_EQ(GameTable[GAME_Q3].FilterHideEmpty, 0);
 }
 
+TEST_F(MainWindowTest, NoSortArrowOnTheEmptyFirstColumnAtStart)
+{
+    MainWindow& window = Open();
+    QHeaderView* header = window.ServerList()->horizontalHeader();
+    SortArrowRecorder recorder(header);
+    const auto arrows = recorder.Paint();
+    ASSERT_EQ(arrows.count(0), 1u);
+    EXPECT_EQ(arrows.at(0), QStyleOptionHeader::None);
+}
+
 TEST_F(MainWindowTest, SortArrowPointsUpWhenTheColumnsFlagIsSet)
 {
     MainWindow& window = Open();
