@@ -77,8 +77,14 @@ void MainWindow::CreateLists()
     m_filterTree = new QTreeWidget(m_client);
     m_filterTree->setObjectName("filterTree");
     m_filterTree->setHeaderHidden(true);
-    m_filterTree->setEditTriggers(QAbstractItemView::NoEditTriggers); // the model opens the editor
-    m_filterTree->setItemDelegate(new FilterTreeDelegate(m_filterTree));
+    // Besides the model's own "rename" items, a click on the selected label
+    // or F2 renames, as in any tree with editable labels.
+    m_filterTree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    auto* treeDelegate = new FilterTreeDelegate(m_filterTree);
+    treeDelegate->OnEditorOpened([this] { m_treeAdapter->EditingStarted(); });
+    // Escape closes the editor without a change: later label changes are the program's.
+    connect(treeDelegate, &QAbstractItemDelegate::closeEditor, this, [this] { m_treeAdapter->EditingEnded(); });
+    m_filterTree->setItemDelegate(treeDelegate);
     m_treeAdapter = std::make_unique<FilterTreeAdapter>(m_filterTree);
     TheFilterTree().AttachView(m_treeAdapter.get());
     connect(m_filterTree, &QTreeWidget::itemClicked, this, [this] { OnFilterTreeClicked(); });

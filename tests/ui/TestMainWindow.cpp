@@ -416,3 +416,62 @@ TEST_F(MainWindowTest, SortArrowPointsUpWhenTheColumnsFlagIsSet)
         EXPECT_EQ(arrows.at(9), arrow) << "flag " << flag;
     }
 }
+
+TEST_F(MainWindowTest, FilterTreeLabelsAreRenamedByAClickOnTheSelectedLabelOrF2)
+{
+    InstallShippedFilterTree();
+    MainWindow& window = Open();
+    QTreeWidget* tree = window.FilterTree();
+    QTreeWidgetItem* favourites = nullptr;
+    for (const TREE_ITEM_RECORD& record : TheFilterTree().Records()) {
+        if (record.action == TREE_ACTION_VIEW_FAVOURITES_OPEN && record.game == GAME_Q3)
+            favourites = static_cast<QTreeWidgetItem*>(record.handle);
+    }
+    ASSERT_NE(favourites, nullptr);
+    auto click = [&] {
+        tree->scrollToItem(favourites);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(favourites).center());
+    };
+    auto openEditor = [&]() -> QLineEdit* {
+        QLineEdit* editor = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            for (QLineEdit* open : tree->findChildren<QLineEdit*>())
+                editor = open->isVisible() ? open : editor; // a closed one may linger until deleted
+            return editor != nullptr;
+        }, 2000);
+        return shown ? editor : nullptr;
+    };
+    click(); // selects it
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // the next click is no double click
+
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+        QString label;
+    };
+    const Case cases[] = {
+        {"a click on the selected label", click, "Open ones"},
+        {"F2", [&] { QTest::keyClick(tree, Qt::Key_F2); }, "Mine"},
+    };
+    for (const Case& c : cases) {
+        tree->setFocus();
+        c.open();
+        QLineEdit* editor = openEditor();
+        ASSERT_NE(editor, nullptr) << c.how;
+        editor->selectAll();
+        QTest::keyClicks(editor, c.label);
+        QTest::keyClick(editor, Qt::Key_Return); // the editor hands its text over from the event loop
+        EXPECT_TRUE(QTest::qWaitFor([&] { return favourites->text(0) == c.label; }, 2000))
+            << c.how << ": " << favourites->text(0).toStdString();
+    }
+
+    // An editor left with Escape renames nothing, not even at the program's next label change.
+    QTest::keyClick(tree, Qt::Key_F2);
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    window.ShowServerCount(GAME_Q3, 5);
+    QApplication::processEvents();
+    EXPECT_EQ(favourites->text(0), "Mine");
+}
