@@ -475,3 +475,33 @@ TEST_F(MainWindowTest, FilterTreeLabelsAreRenamedByAClickOnTheSelectedLabelOrF2)
     QApplication::processEvents();
     EXPECT_EQ(favourites->text(0), "Mine");
 }
+
+TEST_F(MainWindowTest, ShortcutsActWhileTheServerListHasTheFocus)
+{
+    MainWindow& window = Open();
+    struct Case {
+        QKeySequence keys;
+        std::function<bool(QWidget*)> isTheirDialog;
+    };
+    const Case cases[] = {
+        {QKeySequence("Ctrl+A"), [](QWidget* w) { return qobject_cast<AddServerDialog*>(w) != nullptr; }},
+        {QKeySequence("Alt+/"), [](QWidget* w) { return w->windowTitle() == "About"; }},
+    };
+    for (const Case& c : cases) {
+        QWidget* opened = nullptr;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal;
+                EXPECT_TRUE(c.isTheirDialog(modal)) << c.keys.toString().toStdString();
+                static_cast<QDialog*>(modal)->reject();
+            }
+        });
+        closer.start(10);
+        window.activateWindow(); // back from the previous case's dialog
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.ServerList()->setFocus();
+        QTest::keySequence(window.ServerList(), c.keys);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 1000)) << c.keys.toString().toStdString();
+    }
+}
