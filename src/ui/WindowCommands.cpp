@@ -10,6 +10,7 @@
 #include "storage/Settings.h"
 #include "ui/AddServerDialog.h"
 #include "ui/ClientArea.h"
+#include "ui/IconList.h"
 #include "ui/MainWindow.h"
 #include "ui/OptionsDialog.h"
 #include "ui/ServerListModel.h"
@@ -28,6 +29,8 @@ namespace {
 // Where the About box's link and the documentation lead.
 const char* const kHomePage = "https://valtorin.example.org/";
 
+constexpr int kAboutIconSize = 32;
+
 } // namespace
 
 WindowCommands::WindowCommands(MainWindow& window) : QObject(&window), m_window(window) {}
@@ -36,7 +39,13 @@ void WindowCommands::ShowAbout()
 {
     QDialog about(&m_window);
     about.setWindowTitle("About");
+    about.setWindowIcon(ProgramIcon());
     auto* layout = new QVBoxLayout(&about);
+    auto* icon = new QLabel(&about);
+    icon->setObjectName("programIcon");
+    icon->setPixmap(ProgramIcon().pixmap(kAboutIconSize, kAboutIconSize));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
     auto* text = new QLabel(QString("<b>Valtorin</b> %1<br>A browser for the game servers of nine "
                                     "Quake III-family and idTech 4 shooters.<br><br>"
                                     "IP Geolocation by DB-IP (CC BY 4.0)<br>"

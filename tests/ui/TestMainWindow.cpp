@@ -505,3 +505,22 @@ TEST_F(MainWindowTest, ShortcutsActWhileTheServerListHasTheFocus)
         EXPECT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 1000)) << c.keys.toString().toStdString();
     }
 }
+
+TEST_F(MainWindowTest, AboutBoxShowsTheProgramIcon)
+{
+    MainWindow& window = Open();
+    QImage shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!about)
+            return;
+        if (auto* icon = about->findChild<QLabel*>("programIcon"))
+            shown = icon->pixmap().toImage();
+        about->reject();
+    });
+    closer.start(10);
+    window.OnCommand(IDM_ABOUT);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, ProgramIcon().pixmap(shown.size()).toImage());
+}
