@@ -18,6 +18,7 @@
 #include "scan/RefreshPipeline.h"
 #include "storage/Settings.h"
 #include "ui/AddServerDialog.h"
+#include "ui/IconList.h"
 #include "ui/MainWindow.h"
 #include "ui/NetworkToolWindow.h"
 #include "ui/PlayerLimitDialog.h"
@@ -208,6 +209,7 @@ QMenu* ServerListCommands::BuildListMenu()
     if (row >= 0) {
         const SERVER_INFO record = RecordOfRow(row);
         QAction* connectAction = add(menu, IDM_LIST_CONNECT, "Connect");
+        connectAction->setIcon(ToolbarIcon(ToolbarImage::QuickConnect)); // the same plug as quick connect
         menu->setDefaultAction(connectAction);
         add(menu, IDM_LIST_LAUNCH_GAME_ONLY, "Launch game only.");
         add(menu, IDM_LIST_TOGGLE_FAVORITE,

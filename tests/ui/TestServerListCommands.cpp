@@ -106,6 +106,7 @@ TEST_F(ServerListCommandsTest, ListMenuFollowsTheSelectionTheFavouriteAndARunnin
               QStringList({"Connect", "Launch game only.", "Remove Server from favorites", "Set Private Pass",
                            "Copy &IP to text.", "Search server at YAWn!", "RCON", "&Refresh", "Network tools"}));
     EXPECT_EQ(full->defaultAction()->text(), "Connect");
+    EXPECT_FALSE(full->defaultAction()->icon().isNull());
     EXPECT_TRUE(full->actions()[7]->isEnabled());
     QMenu* tools = full->actions()[8]->menu();
     ASSERT_NE(tools, nullptr);
