@@ -88,12 +88,13 @@ int RunValtorin(int argc, char** argv)
 
     auto window = std::make_unique<MainWindow>(trayStart);
     if (!trayStart)
-        window->show();
+        window->ShowAtStart();
     // A logout or a stop ends the program as File, Exit does, lists and settings saved.
     SessionEnd sessionEnd([&window] { window->OnCommand(IDM_EXIT); },
-                          [] {
+                          [&window] {
                               SaveAllServerLists();
                               SaveSettings();
+                              window->SaveLayout();
                           });
     LogMessage(LOG_MILESTONE, "InitInstance...");
     RegisterMinimizerHotkey();

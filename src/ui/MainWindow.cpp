@@ -11,6 +11,7 @@
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/MessageBox.h"
+#include "core/Paths.h"
 #include "core/Version.h"
 #include "protocol/Records.h"
 #include "scan/RefreshFlags.h"
@@ -31,6 +32,7 @@
 #include "ui/TrayControl.h"
 #include "ui/WindowCommands.h"
 #include "ui/WindowEngineSink.h"
+#include "ui/WindowLayoutFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +63,7 @@ MainWindow::MainWindow(bool trayStart)
 {
     OnCreate(trayStart);
     InitMainDialog();
+    RestoreLayout();
     auto* coalesce = new QTimer(this);
     connect(coalesce, &QTimer::timeout, this, &MainWindow::ApplyEngineBatch);
     coalesce->start(kCoalesceMs);
@@ -341,6 +344,56 @@ bool MainWindow::HiddenToTray() const
     return m_tray->HiddenToTray();
 }
 
+namespace {
+
+const char* const kLayoutFile = "layout.ini";
+
+} // namespace
+
+void MainWindow::SaveLayout() const
+{
+    WindowLayout layout;
+    layout.maximized = isMaximized();
+    layout.normalGeometry = layout.maximized ? normalGeometry() : geometry();
+    layout.clientSize = m_client->size();
+    layout.splitters = m_client->State();
+    for (int column = 0; column < m_serverModel->columnCount(); ++column)
+        layout.columnWidths.push_back(m_serverList->columnWidth(column));
+    layout.shortCountryNames = AppSettings.ShortCountryNameEnable != 0;
+    SaveWindowLayout(UserDataPath(kLayoutFile), layout);
+}
+
+void MainWindow::RestoreLayout()
+{
+    const std::optional<WindowLayout> layout = LoadWindowLayout(UserDataPath(kLayoutFile));
+    // A screen that went away or shrank: the defaults rather than a window out of reach.
+    if (!layout || !FitsOnAScreen(layout->normalGeometry))
+        return;
+    setGeometry(layout->normalGeometry);
+    m_startMaximized = layout->maximized;
+    m_client->RestoreSplitters(layout->splitters, layout->clientSize);
+    if (static_cast<int>(layout->columnWidths.size()) != m_serverModel->columnCount())
+        return;
+    const bool countryFollowsSetting = layout->shortCountryNames != (AppSettings.ShortCountryNameEnable != 0);
+    for (int column = 0; column < m_serverModel->columnCount(); ++column) {
+        if (!(column == SERVER_COLUMN_COUNTRY && countryFollowsSetting))
+            m_serverList->setColumnWidth(column, layout->columnWidths[static_cast<size_t>(column)]);
+    }
+}
+
+void MainWindow::ShowAtStart()
+{
+    if (m_startMaximized)
+        showMaximized();
+    else
+        show();
+}
+
+void MainWindow::ApplyCountryColumnWidth()
+{
+    m_serverList->setColumnWidth(SERVER_COLUMN_COUNTRY, AppSettings.ShortCountryNameEnable ? 45 : 115);
+}
+
 void MainWindow::RedrawServerList()
 {
     m_serverModel->UpdateAllRecords();
@@ -356,6 +409,7 @@ void MainWindow::ExitApplication()
     if (m_exiting)
         return;
     m_exiting = true;
+    SaveLayout();
     QPointer<MainWindow> self(this);
     ::ExitApplication([self] {
         QMetaObject::invokeMethod(

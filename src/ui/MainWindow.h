@@ -65,6 +65,13 @@ public:
     void RedrawServerList();
 
     bool HiddenToTray() const;
+    // The size, position, state, splitters and column widths, kept for the
+    // next run; restored when the window is built if they still fit a screen.
+    void SaveLayout() const;
+    // Shows the window as it was left: maximised or at its restored place.
+    void ShowAtStart();
+    // The Country column's width for the short-names setting.
+    void ApplyCountryColumnWidth();
     // Back from the tray: the window is filled afresh and shown.
     void ShowAgain();
     ServerListModel* ServerModel() const { return m_serverModel; }
@@ -103,6 +110,7 @@ private:
     void OnFilterTreeClicked();
     void ClearServerViews();
     void ClearSearchDropDown();
+    void RestoreLayout();
 
     ClientArea* m_client = nullptr;
     QTreeWidget* m_filterTree = nullptr;
@@ -128,4 +136,5 @@ private:
     std::unique_ptr<GuiJoinUi> m_joinUi;
 
     bool m_exiting = false;
+    bool m_startMaximized = false;
 };

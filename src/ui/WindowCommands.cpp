@@ -69,8 +69,11 @@ void WindowCommands::ShowAbout()
 
 void WindowCommands::OpenOptionsDialog()
 {
+    const auto shortCountryNames = AppSettings.ShortCountryNameEnable;
     OptionsDialog dialog(&m_window);
     dialog.exec();
+    if (AppSettings.ShortCountryNameEnable != shortCountryNames)
+        m_window.ApplyCountryColumnWidth();
     // Whatever the button: games may have been switched on or off.
     m_window.Client()->LayoutMainWindow();
     ReloadFilterTree();

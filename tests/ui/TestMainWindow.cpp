@@ -5,6 +5,7 @@
 
 #include "browse/FilterTree.h"
 #include "browse/MainLayout.h"
+#include "browse/ServerCells.h"
 #include "browse/VisibleList.h"
 #include "core/GameTable.h"
 #include "core/Text.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
@@ -60,6 +62,16 @@ protected:
         m_window = std::make_unique<MainWindow>(false);
         m_window->resize(1000, 760);
         m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        QApplication::processEvents();
+        return *m_window;
+    }
+
+    // A new window as the next run builds it (the layout file is read, nothing resized).
+    MainWindow& Reopen()
+    {
+        m_window = std::make_unique<MainWindow>(false);
+        m_window->ShowAtStart();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         QApplication::processEvents();
         return *m_window;
@@ -523,4 +535,66 @@ TEST_F(MainWindowTest, AboutBoxShowsTheProgramIcon)
     window.OnCommand(IDM_ABOUT);
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown, ProgramIcon().pixmap(shown.size()).toImage());
+}
+
+TEST_F(MainWindowTest, LayoutComesBackAfterARestartUnlessItNoLongerFitsTheScreen)
+{
+    MainWindow& first = Open();
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    const QRect placed(screen.left() + 40, screen.top() + 30, screen.width() - 60, screen.height() - 50);
+    first.setGeometry(placed);
+    QApplication::processEvents();
+    LayoutState splitters = first.Client()->State();
+    splitters.leftWidth += 30;
+    splitters.serverListHeight -= 40;
+    first.Client()->State() = splitters;
+    first.Client()->LayoutMainWindow();
+    first.ServerList()->setColumnWidth(SERVER_COLUMN_NAME, 301);
+    first.ServerList()->setColumnWidth(SERVER_COLUMN_ADDRESS, 123);
+    first.SaveLayout();
+    m_window.reset();
+
+    MainWindow& second = Reopen();
+    EXPECT_EQ(second.geometry(), placed);
+    EXPECT_EQ(second.Client()->State().leftWidth, splitters.leftWidth);
+    EXPECT_EQ(second.Client()->State().treeHeight, splitters.treeHeight);
+    EXPECT_EQ(second.Client()->State().serverListHeight, splitters.serverListHeight);
+    EXPECT_EQ(second.ServerList()->columnWidth(SERVER_COLUMN_NAME), 301);
+    EXPECT_EQ(second.ServerList()->columnWidth(SERVER_COLUMN_ADDRESS), 123);
+    EXPECT_FALSE(second.isMaximized());
+    second.showMaximized();
+    QApplication::processEvents();
+    second.SaveLayout();
+    m_window.reset();
+    MainWindow& maximized = Reopen();
+    EXPECT_TRUE(maximized.isMaximized());
+    maximized.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(maximized.geometry(), placed);
+    m_window.reset();
+
+    // Left on a screen that is no longer there: the defaults.
+    const std::string file = m_sandbox.UserDir() + "layout.ini";
+    std::string text = ReadWholeFile(file);
+    const std::string x = "@Rect(" + std::to_string(placed.left()) + " ";
+    ASSERT_NE(text.find(x), std::string::npos) << text;
+    text.replace(text.find(x), x.size(), "@Rect(" + std::to_string(screen.right() + 500) + " ");
+    WriteWholeFile(file, text);
+    MainWindow& third = Reopen();
+    EXPECT_EQ(third.size(), QSize(1000, 700));
+    EXPECT_EQ(third.ServerList()->columnWidth(SERVER_COLUMN_NAME), 220);
+}
+
+TEST_F(MainWindowTest, CountryColumnIsNarrowWithShortCountryNames)
+{
+    for (const auto& [shortNames, width] : {std::pair{0, 115}, std::pair{1, 45}}) {
+        AppSettings.ShortCountryNameEnable = shortNames;
+        EXPECT_EQ(Open().ServerList()->columnWidth(SERVER_COLUMN_COUNTRY), width) << shortNames;
+        m_window->setGeometry(QApplication::primaryScreen()->availableGeometry().adjusted(20, 20, -20, -20));
+        m_window->SaveLayout(); // a layout that fits: the next window takes it
+        m_window.reset();
+    }
+    // Widths kept from a run with the other setting do not hold the Country column.
+    AppSettings.ShortCountryNameEnable = 0;
+    EXPECT_EQ(Reopen().ServerList()->columnWidth(SERVER_COLUMN_COUNTRY), 115);
 }
