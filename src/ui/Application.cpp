@@ -59,7 +59,9 @@ void RegisterMinimizerHotkey()
 int RunValtorin(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName("Valtorin");
+    // The name only: a display name would be appended to every window title
+    // ("Valtorin v5.54 — Valtorin", "Add server — Valtorin").
+    QApplication::setApplicationName("Valtorin");
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
     QtMessageBoxes messageBoxes;
 
