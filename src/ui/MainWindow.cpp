@@ -22,6 +22,7 @@
 #include "ui/ClientArea.h"
 #include "ui/EngineBatcher.h"
 #include "ui/FilterTreeAdapter.h"
+#include "ui/FontScale.h"
 #include "ui/Fonts.h"
 #include "ui/GuiJoinUi.h"
 #include "ui/IconList.h"
@@ -52,10 +53,17 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // What scan workers report gathers this long before the window shows it.
 constexpr int kCoalesceMs = 50;
+
+// The players text of a full server, and what the bar draws around its text.
+const char* const kWidestPlayersText = "32/32+(0)+Bots[0]";
+constexpr int kPlayersBarPadding = 12;
 
 } // namespace
 
@@ -106,6 +114,8 @@ void MainWindow::OnCreate(bool trayStart)
     m_serverList->setFont(font);
     m_statusField->setFont(font);
     m_searchField->setFont(font);
+    for (int column = 0; column < m_serverModel->columnCount(); ++column)
+        m_serverList->setColumnWidth(column, ServerColumnWidth(column));
 
     ClientChildren children;
     children.bandBar = bandBar;
@@ -391,7 +401,25 @@ void MainWindow::ShowAtStart()
 
 void MainWindow::ApplyCountryColumnWidth()
 {
-    m_serverList->setColumnWidth(SERVER_COLUMN_COUNTRY, AppSettings.ShortCountryNameEnable ? 45 : 115);
+    m_serverList->setColumnWidth(SERVER_COLUMN_COUNTRY, ServerColumnWidth(SERVER_COLUMN_COUNTRY));
+}
+
+int MainWindow::ServerColumnWidth(int column) const
+{
+    static constexpr int kDesigned[] = {20, 16, 16, 220, 55, 75, 65, 90, 115, 45, 150};
+    if (column < 0 || column >= static_cast<int>(std::size(kDesigned)))
+        return 0;
+    int designed = kDesigned[column];
+    if (column == SERVER_COLUMN_COUNTRY && AppSettings.ShortCountryNameEnable)
+        designed = 45;
+    int width = std::max(ScaledPixels(designed, m_serverList->font()),
+                         m_serverList->horizontalHeader()->sectionSizeHint(column));
+    if (column == SERVER_COLUMN_PLAYERS) {
+        // The fullest players text, inside the bar's frame and its left gap.
+        const int text = m_serverList->fontMetrics().horizontalAdvance(kWidestPlayersText);
+        width = std::max(width, text + kPlayersBarPadding);
+    }
+    return width;
 }
 
 void MainWindow::RedrawServerList()

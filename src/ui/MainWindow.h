@@ -72,6 +72,10 @@ public:
     void ShowAtStart();
     // The Country column's width for the short-names setting.
     void ApplyCountryColumnWidth();
+    // A server-list column's width at start: the designed width stretched
+    // for our font, and never narrower than its header text (or, for the
+    // players bar, the text of a full server).
+    int ServerColumnWidth(int column) const;
     // Back from the tray: the window is filled afresh and shown.
     void ShowAgain();
     ServerListModel* ServerModel() const { return m_serverModel; }

@@ -70,10 +70,6 @@ void MainWindow::CreateLists()
     m_serverList->verticalHeader()->hide();
     m_serverList->verticalHeader()->setDefaultSectionSize(18);
     m_serverList->setShowGrid(false);
-    const int widths[] = {20, 16, 16, 220, 55, 75, 65, 90, 115, 45, 150};
-    for (int column = 0; column < 11; ++column)
-        m_serverList->setColumnWidth(column, widths[column]);
-    ApplyCountryColumnWidth();
 
     m_filterTree = new QTreeWidget(m_client);
     m_filterTree->setObjectName("filterTree");

@@ -422,10 +422,10 @@ TEST_F(MainWindowTest, SortArrowPointsUpWhenTheColumnsFlagIsSet)
     SortArrowRecorder recorder(header);
     for (const auto& [flag, arrow] : {std::pair{true, QStyleOptionHeader::SortUp},
                                       std::pair{false, QStyleOptionHeader::SortDown}}) {
-        window.SetSortArrow(9, flag);
+        window.SetSortArrow(SERVER_COLUMN_GAME_TYPE, flag);
         const auto arrows = recorder.Paint();
-        ASSERT_EQ(arrows.count(9), 1u);
-        EXPECT_EQ(arrows.at(9), arrow) << "flag " << flag;
+        ASSERT_EQ(arrows.count(SERVER_COLUMN_GAME_TYPE), 1u);
+        EXPECT_EQ(arrows.at(SERVER_COLUMN_GAME_TYPE), arrow) << "flag " << flag;
     }
 }
 
@@ -549,6 +549,7 @@ TEST_F(MainWindowTest, LayoutComesBackAfterARestartUnlessItNoLongerFitsTheScreen
     splitters.serverListHeight -= 40;
     first.Client()->State() = splitters;
     first.Client()->LayoutMainWindow();
+    const int defaultNameWidth = first.ServerList()->columnWidth(SERVER_COLUMN_NAME);
     first.ServerList()->setColumnWidth(SERVER_COLUMN_NAME, 301);
     first.ServerList()->setColumnWidth(SERVER_COLUMN_ADDRESS, 123);
     first.SaveLayout();
@@ -582,19 +583,44 @@ TEST_F(MainWindowTest, LayoutComesBackAfterARestartUnlessItNoLongerFitsTheScreen
     WriteWholeFile(file, text);
     MainWindow& third = Reopen();
     EXPECT_EQ(third.size(), QSize(1000, 700));
-    EXPECT_EQ(third.ServerList()->columnWidth(SERVER_COLUMN_NAME), 220);
+    EXPECT_EQ(third.ServerList()->columnWidth(SERVER_COLUMN_NAME), defaultNameWidth);
 }
 
 TEST_F(MainWindowTest, CountryColumnIsNarrowWithShortCountryNames)
 {
-    for (const auto& [shortNames, width] : {std::pair{0, 115}, std::pair{1, 45}}) {
+    int widths[2] = {};
+    for (int shortNames : {0, 1}) {
         AppSettings.ShortCountryNameEnable = shortNames;
-        EXPECT_EQ(Open().ServerList()->columnWidth(SERVER_COLUMN_COUNTRY), width) << shortNames;
+        widths[shortNames] = Open().ServerList()->columnWidth(SERVER_COLUMN_COUNTRY);
         m_window->setGeometry(QApplication::primaryScreen()->availableGeometry().adjusted(20, 20, -20, -20));
         m_window->SaveLayout(); // a layout that fits: the next window takes it
         m_window.reset();
     }
+    EXPECT_LT(widths[1], widths[0]);
+    EXPECT_GE(widths[1], 45);
+    EXPECT_GE(widths[0], 115);
     // Widths kept from a run with the other setting do not hold the Country column.
     AppSettings.ShortCountryNameEnable = 0;
-    EXPECT_EQ(Reopen().ServerList()->columnWidth(SERVER_COLUMN_COUNTRY), 115);
+    EXPECT_EQ(Reopen().ServerList()->columnWidth(SERVER_COLUMN_COUNTRY), widths[0]);
+}
+
+TEST_F(MainWindowTest, HeaderTextsAndAFullServersPlayersTextFitAtTheDefaultSize)
+{
+    m_window = std::make_unique<MainWindow>(false);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    QTableView* list = m_window->ServerList();
+    QHeaderView* header = list->horizontalHeader();
+    const QStyle* style = header->style();
+    // The text, the margins on both sides, and room for the sort arrow beside it.
+    const int frame = 3 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                      style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    for (int column = 0; column < list->model()->columnCount(); ++column) {
+        const QString text = list->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(list->columnWidth(column), header->fontMetrics().horizontalAdvance(text) + frame)
+            << text.toStdString();
+    }
+    // The bar's frame (2 pixels each side) and the text's 3-pixel gap.
+    EXPECT_GE(list->columnWidth(SERVER_COLUMN_PLAYERS),
+              list->fontMetrics().horizontalAdvance("32/32+(0)+Bots[0]") + 7);
 }
