@@ -404,6 +404,7 @@ void ServerListCommands::AddIpToFavorites()
 {
     AddServerDialog dialog(&m_window);
     dialog.exec();
-    SetStatus(STATUS_ICON_INFO, "Added server to Favorites!");
+    if (dialog.Added())
+        SetStatus(STATUS_ICON_INFO, "Added server to Favorites!");
     InitilizeRedrawServerListThread();
 }

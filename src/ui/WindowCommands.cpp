@@ -92,7 +92,8 @@ void WindowCommands::OpenAddServerDialog()
 {
     AddServerDialog dialog(&m_window);
     dialog.exec();
-    SetStatus(8, "Added server to Favorites!");
+    if (dialog.Added())
+        SetStatus(8, "Added server to Favorites!");
     InitilizeRedrawServerListThread();
 }
 
