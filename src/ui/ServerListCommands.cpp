@@ -21,6 +21,7 @@
 #include "ui/IconList.h"
 #include "ui/MainWindow.h"
 #include "ui/NetworkToolWindow.h"
+#include "ui/OpenInBrowser.h"
 #include "ui/PlayerLimitDialog.h"
 #include "ui/PrivatePasswordDialog.h"
 #include "ui/ServerListModel.h"
@@ -397,7 +398,7 @@ void ServerListCommands::OpenWebSearch()
         return;
     const WebSearchHosts hosts{AppSettings.SplatterladderHost, AppSettings.YawnHost};
     const std::string address = WebSearchAddress(CurrentGame(), SelectedAddress().toStdString(), hosts);
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
+    OpenInBrowser(QUrl(QString::fromStdString(address), QUrl::StrictMode));
 }
 
 void ServerListCommands::AddIpToFavorites()

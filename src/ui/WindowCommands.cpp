@@ -12,12 +12,12 @@
 #include "ui/ClientArea.h"
 #include "ui/IconList.h"
 #include "ui/MainWindow.h"
+#include "ui/OpenInBrowser.h"
 #include "ui/OptionsDialog.h"
 #include "ui/ServerListModel.h"
 #include "ui/TextTableModel.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -58,7 +58,7 @@ void WindowCommands::ShowAbout()
     link->setAlignment(Qt::AlignCenter);
     connect(link, &QLabel::linkActivated, &about, [](const QString& id) {
         if (id == "idHomePage")
-            QDesktopServices::openUrl(QUrl(kHomePage));
+            OpenInBrowser(QUrl(kHomePage));
     });
     layout->addWidget(link);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
@@ -113,5 +113,5 @@ void WindowCommands::AddFavoriteFromSearch()
 
 void WindowCommands::OpenDocumentation()
 {
-    QDesktopServices::openUrl(QUrl(QString(kHomePage) + "page.php?3"));
+    OpenInBrowser(QUrl(QString(kHomePage) + "page.php?3"));
 }

@@ -322,6 +322,32 @@ TEST_F(ServerListCommandsTest, NoFavouriteNoticeAfterCancelOrWithoutAnAddress)
     }
 }
 
+TEST_F(ServerListCommandsTest, WithoutABrowserTheStatusLineSaysSo)
+{
+    // No program on the path can open an address (and none is tried for real).
+    const std::string empty = m_sandbox.Path("empty-bin");
+    CreateFolderWithParents(empty + "/");
+    m_sandbox.SetEnv("PATH", empty);
+    m_sandbox.SetEnv("BROWSER", "");
+    OpenWith(1);
+    Select(0);
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"web search", [&] { Commands().OnListCommand(IDM_LIST_WEB_SEARCH); }},
+        {"documentation", [&] { m_window->OnCommand(IDM_DOCUMENTATION); }},
+    };
+    for (const Case& c : cases) {
+        m_window->StatusField()->clear();
+        c.open();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return m_window->StatusField()->text().startsWith("No web browser could be started for "); }, 2000))
+            << c.what << ": " << m_window->StatusField()->text().toStdString();
+    }
+}
+
 TEST_F(ServerListCommandsTest, RowsArrivingDuringAScanKeepTheSelection)
 {
     OpenWith(2);
