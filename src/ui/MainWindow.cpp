@@ -157,8 +157,18 @@ void MainWindow::InitMainDialog()
     SetCountrySelection({});
     ReloadFilterTree(); // also rebuilds the country selection from its ticks
     const int current = g_currentGame;
-    SelectGame(current >= 0 && current < MAX_GAMES && GameTable[current].Active ? current
-                                                                                 : AskForActiveGame());
+    if (current >= 0 && current < MAX_GAMES && GameTable[current].Active) {
+        SelectGame(current);
+    } else if (AnyGameActive()) {
+        SelectGame(AskForActiveGame()); // the first active one, without a question
+    } else {
+        // The question waits for the event loop, so the window is there behind it.
+        SelectGame(0);
+        QTimer::singleShot(0, this, [this] {
+            if (!AnyGameActive())
+                AskForActiveGame();
+        });
+    }
     Command(IDC_FIND)->setVisible(false);
     Command(IDC_NEW_VERSION)->setVisible(false);
     SetStatus(8, "Initialization done.");
@@ -173,9 +183,23 @@ int MainWindow::AskForActiveGame()
     const MsgAnswer answer = ShowMessageBox(
         "Info", "You need to configure atleast one active game.\nDo you want to to configure it now?",
         MsgButtons::YesNo, MsgIcon::Information);
-    if (answer == MsgAnswer::Yes)
-        QTimer::singleShot(0, this, [this] { OnCommand(IDM_SETTINGS); });
+    if (answer == MsgAnswer::Yes) {
+        QTimer::singleShot(0, this, [this] {
+            OnCommand(IDM_SETTINGS);
+            if (AnyGameActive())
+                SetStatus(STATUS_ICON_INFO, "Now select a game in the tree on the left and press Refresh (F5).");
+        });
+    }
     return 0;
+}
+
+bool MainWindow::AnyGameActive()
+{
+    for (const GAME_INFO& game : GameTable) {
+        if (game.Active)
+            return true;
+    }
+    return false;
 }
 
 void MainWindow::SelectGame(int game)

@@ -115,6 +115,7 @@ private:
     void ClearServerViews();
     void ClearSearchDropDown();
     void RestoreLayout();
+    static bool AnyGameActive();
 
     ClientArea* m_client = nullptr;
     QTreeWidget* m_filterTree = nullptr;

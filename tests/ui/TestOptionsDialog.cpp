@@ -236,9 +236,12 @@ TEST_F(OptionsDialogTest, FirstStartLeadsToTheDialogAndTheTickedGameAppears)
         Click(dialog, "1");
     });
     m_window = std::make_unique<MainWindow>(false);
+    EXPECT_TRUE(m_boxes.shown.empty()); // the window first, then the question
     m_window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, 5000));
     QApplication::processEvents();
+    EXPECT_TRUE(m_window->StatusField()->text().contains("press Refresh (F5)"))
+        << m_window->StatusField()->text().toStdString();
 
     EXPECT_EQ(GameTable[GAME_Q4].Active, 1);
     EXPECT_EQ(g_currentGame, GAME_Q4);
