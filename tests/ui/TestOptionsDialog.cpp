@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -180,6 +181,19 @@ TEST_F(OptionsDialogTest, TransparencySliderHasItsMostSeeThroughEndUnderMax)
         else
             EXPECT_GT(slider->value(), 65) << c.what;
     }
+}
+
+TEST_F(OptionsDialogTest, BrowsingForAGameOffersEveryFileFirst)
+{
+    OptionsDialog dialog(nullptr);
+    Select(dialog, "Quake 4");
+    QString filter;
+    WhenModalOpen<QFileDialog>([&](QFileDialog& files) {
+        filter = files.selectedNameFilter();
+        files.reject();
+    });
+    Control<QPushButton>(dialog, 1015)->click();
+    EXPECT_EQ(filter, "All (*)"); // a native program has no ".exe"
 }
 
 TEST_F(OptionsDialogTest, CancelDropsTheEdits)
