@@ -361,6 +361,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::ShowAgain()
 {
+    // The list comes back whole, so the field that narrowed it starts empty too.
+    {
+        const QSignalBlocker quiet(m_searchField);
+        m_searchField->setEditText(QString());
+    }
     InitMainDialog();
     showMaximized();
     m_client->InitViews();

@@ -360,6 +360,23 @@ TEST_F(MainWindowTest, PastingIntoTheSearchFieldSearchesAtOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.ServerList()->model()->rowCount() == 1; }, 2000));
 }
 
+TEST_F(MainWindowTest, BackFromTheTrayTheSearchFieldAndTheListAgree)
+{
+    MainWindow& window = Open();
+    AddServer(GAME_Q3, "127.0.0.10", 27960, false);
+    AddServer(GAME_Q3, "127.0.0.11", 27960, false);
+    window.SearchField()->setEditText("127.0.0.11");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ServerList()->model()->rowCount() == 1; }, 2000));
+
+    window.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.HiddenToTray(); }, 3000));
+    window.OnCommand(IDM_OPEN);
+    // The whole list is shown again, and nothing in the field says otherwise.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.ServerList()->model()->rowCount() == 2; }, 2000));
+    EXPECT_EQ(window.SearchField()->currentText(), "");
+    EXPECT_FALSE(window.Command(IDC_FIND)->isVisible());
+}
+
 TEST_F(MainWindowTest, ShippedFilterTreeDrivesViewsAndFilters)
 {
     InstallShippedFilterTree();
