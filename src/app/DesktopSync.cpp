@@ -1,13 +1,16 @@
 #include "app/DesktopSync.h"
 
-#include "core/Paths.h"
 #include "launch/DesktopIntegration.h"
+#include "platform/Folders.h"
 
 void SyncDesktopIntegration(bool autoStart)
 {
+    // The program folder may be pointed elsewhere for its files; the
+    // desktop's entries must start the program that actually runs.
+    const std::string folder = RunningExecutableFolder();
     if (autoStart)
-        RegisterAutostart(g_szExeFolder);
+        RegisterAutostart(folder.c_str());
     else
         UnregisterAutostart();
-    RegisterUrlProtocols(g_szExeFolder);
+    RegisterUrlProtocols(folder.c_str());
 }

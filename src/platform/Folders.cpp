@@ -59,7 +59,11 @@ std::string LocateExecutableFolder()
     std::string overridden = EnvOrEmpty("VALTORIN_EXE_DIR");
     if (!overridden.empty())
         return WithoutTrailingSlash(overridden);
+    return RunningExecutableFolder();
+}
 
+std::string RunningExecutableFolder()
+{
     char buffer[4096];
     ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
     if (length <= 0)

@@ -9,6 +9,9 @@
 #include <string>
 
 std::string LocateExecutableFolder();
+// The running program's own folder, from /proc/self/exe whatever
+// VALTORIN_EXE_DIR says: what the desktop must start.
+std::string RunningExecutableFolder();
 std::string LocateUserDataFolder();
 std::string LocateCommonDataFolder();
 

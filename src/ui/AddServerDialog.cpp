@@ -27,6 +27,6 @@ AddServerDialog::AddServerDialog(QWidget* parent) : QDialog(parent)
 
 void AddServerDialog::Accept()
 {
-    AddFavoriteAddress(m_field->text().toStdString(), ADD_SERVER_TEXT_MAX);
+    m_added = AddFavoriteAddress(m_field->text().toStdString(), ADD_SERVER_TEXT_MAX) >= 0;
     accept(); // closed whether or not the address was taken
 }

@@ -10,8 +10,11 @@ class AddServerDialog : public QDialog {
 public:
     explicit AddServerDialog(QWidget* parent = nullptr);
     QLineEdit* Field() const { return m_field; }
+    // Whether OK added the typed address (not after Cancel, nor a bad address).
+    bool Added() const { return m_added; }
 
 private:
     void Accept();
     QLineEdit* m_field = nullptr;
+    bool m_added = false;
 };

@@ -11,11 +11,13 @@
 #include "app/Startup.h"
 #include "app/DesktopSync.h"
 #include "launch/JoinServer.h"
+#include "storage/ServerListFile.h"
 #include "storage/Settings.h"
 #include "ui/GlobalHotkey.h"
 #include "ui/GuiJoinUi.h"
 #include "ui/MainWindow.h"
 #include "ui/QtMessageBoxes.h"
+#include "ui/SessionEnd.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -58,7 +60,9 @@ void RegisterMinimizerHotkey()
 int RunValtorin(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName("Valtorin");
+    // The name only: a display name would be appended to every window title
+    // ("Valtorin v5.54 — Valtorin", "Add server — Valtorin").
+    QApplication::setApplicationName("Valtorin");
     QApplication::setQuitOnLastWindowClosed(false); // the tray keeps the program alive
     QtMessageBoxes messageBoxes;
 
@@ -88,7 +92,14 @@ int RunValtorin(int argc, char** argv)
 
     auto window = std::make_unique<MainWindow>(trayStart);
     if (!trayStart)
-        window->show();
+        window->ShowAtStart();
+    // A logout or a stop ends the program as File, Exit does, lists and settings saved.
+    SessionEnd sessionEnd([&window] { window->OnCommand(IDM_EXIT); },
+                          [&window] {
+                              SaveAllServerLists();
+                              SaveSettings();
+                              window->SaveLayout();
+                          });
     LogMessage(LOG_MILESTONE, "InitInstance...");
     RegisterMinimizerHotkey();
 

@@ -27,6 +27,17 @@ void ClientArea::InitViews()
     m_state = ::InitViews(width(), height());
 }
 
+void ClientArea::RestoreSplitters(const LayoutState& state, QSize size)
+{
+    m_restored = state;
+    m_restoredSize = size;
+    if (this->size() == size) {
+        m_state = state;
+        m_restoredSize = QSize();
+        LayoutMainWindow();
+    }
+}
+
 void ClientArea::LayoutMainWindow()
 {
     const int w = width();
@@ -53,8 +64,12 @@ void ClientArea::resizeEvent(QResizeEvent*)
     // A window resized in its normal state (by its border, or restored)
     // starts from the default positions again; maximized keeps them.
     const Qt::WindowStates state = window()->windowState();
-    if (!(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+    if (m_restoredSize.isValid() && size() == m_restoredSize) {
+        m_state = m_restored;
+        m_restoredSize = QSize();
+    } else if (!(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
         InitViews();
+    }
     LayoutMainWindow();
 }
 
@@ -112,6 +127,7 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event)
         return;
     const QPoint point = event->position().toPoint();
     ReleaseSplitter(static_cast<SplitterId>(m_dragging), point.x(), point.y(), height(), m_state);
+    m_restoredSize = QSize(); // the user's own positions from now on
     m_dragging = -1;
     m_focusBar->hide();
     releaseMouse();

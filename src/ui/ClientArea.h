@@ -31,6 +31,9 @@ public:
 
     // Default splitter positions for the current size (a restored window).
     void InitViews();
+    // Splitter positions from the last run, taken at a client area of
+    // `size`: used once the area has that size again, instead of the defaults.
+    void RestoreSplitters(const LayoutState& state, QSize size);
     // Places every child for the current size, splitters and switches.
     void LayoutMainWindow();
 
@@ -54,5 +57,7 @@ private:
     LayoutState m_state;
     std::array<LayoutRect, 3> m_splitters{};
     int m_dragging = -1;
+    LayoutState m_restored;
+    QSize m_restoredSize; // invalid when nothing waits to be restored
     QRubberBand* m_focusBar = nullptr;
 };

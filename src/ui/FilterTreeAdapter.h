@@ -24,6 +24,7 @@ public:
 
     // True while the label editor is open (its change is the user's text).
     bool Editing() const { return m_editing; }
+    void EditingStarted() { m_editing = true; }
     void EditingEnded() { m_editing = false; }
 
     static QTreeWidgetItem* Item(TreeHandle handle) { return static_cast<QTreeWidgetItem*>(handle); }

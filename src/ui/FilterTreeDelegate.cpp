@@ -21,6 +21,14 @@ QStyleOptionViewItem FilterTreeDelegate::DrawingOption(const QStyleOptionViewIte
     return drawn;
 }
 
+QWidget* FilterTreeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const
+{
+    if (m_opened)
+        m_opened();
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
 void FilterTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const
 {

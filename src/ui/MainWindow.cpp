@@ -13,6 +13,7 @@
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/MessageBox.h"
+#include "core/Paths.h"
 #include "core/Version.h"
 #include "protocol/Records.h"
 #include "scan/RefreshFlags.h"
@@ -24,6 +25,7 @@
 #include "ui/ClientArea.h"
 #include "ui/EngineBatcher.h"
 #include "ui/FilterTreeAdapter.h"
+#include "ui/FontScale.h"
 #include "ui/Fonts.h"
 #include "ui/GuiJoinUi.h"
 #include "ui/IconList.h"
@@ -37,6 +39,7 @@
 #include "ui/UpdateWindowParts.h"
 #include "ui/WindowEngineSink.h"
 #include "update/UpdateThreads.h"
+#include "ui/WindowLayoutFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,10 +59,17 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // What scan workers report gathers this long before the window shows it.
 constexpr int kCoalesceMs = 50;
+
+// The players text of a full server, and what the bar draws around its text.
+const char* const kWidestPlayersText = "32/32+(0)+Bots[0]";
+constexpr int kPlayersBarPadding = 12;
 
 } // namespace
 
@@ -67,6 +77,7 @@ MainWindow::MainWindow(bool trayStart)
 {
     OnCreate(trayStart);
     InitMainDialog();
+    RestoreLayout();
     auto* coalesce = new QTimer(this);
     connect(coalesce, &QTimer::timeout, this, &MainWindow::ApplyEngineBatch);
     coalesce->start(kCoalesceMs);
@@ -110,6 +121,8 @@ void MainWindow::OnCreate(bool trayStart)
     m_serverList->setFont(font);
     m_statusField->setFont(font);
     m_searchField->setFont(font);
+    for (int column = 0; column < m_serverModel->columnCount(); ++column)
+        m_serverList->setColumnWidth(column, ServerColumnWidth(column));
 
     ClientChildren children;
     children.bandBar = bandBar;
@@ -155,8 +168,18 @@ void MainWindow::InitMainDialog()
     SetCountrySelection({});
     ReloadFilterTree(); // also rebuilds the country selection from its ticks
     const int current = g_currentGame;
-    SelectGame(current >= 0 && current < MAX_GAMES && GameTable[current].Active ? current
-                                                                                 : AskForActiveGame());
+    if (current >= 0 && current < MAX_GAMES && GameTable[current].Active) {
+        SelectGame(current);
+    } else if (AnyGameActive()) {
+        SelectGame(AskForActiveGame()); // the first active one, without a question
+    } else {
+        // The question waits for the event loop, so the window is there behind it.
+        SelectGame(0);
+        QTimer::singleShot(0, this, [this] {
+            if (!AnyGameActive())
+                AskForActiveGame();
+        });
+    }
     Command(IDC_FIND)->setVisible(false);
     Command(IDC_NEW_VERSION)->setVisible(false);
     SetStatus(8, "Initialization done.");
@@ -171,9 +194,23 @@ int MainWindow::AskForActiveGame()
     const MsgAnswer answer = ShowMessageBox(
         "Info", "You need to configure atleast one active game.\nDo you want to to configure it now?",
         MsgButtons::YesNo, MsgIcon::Information);
-    if (answer == MsgAnswer::Yes)
-        QTimer::singleShot(0, this, [this] { OnCommand(IDM_SETTINGS); });
+    if (answer == MsgAnswer::Yes) {
+        QTimer::singleShot(0, this, [this] {
+            OnCommand(IDM_SETTINGS);
+            if (AnyGameActive())
+                SetStatus(STATUS_ICON_INFO, "Now select a game in the tree on the left and press Refresh (F5).");
+        });
+    }
     return 0;
+}
+
+bool MainWindow::AnyGameActive()
+{
+    for (const GAME_INFO& game : GameTable) {
+        if (game.Active)
+            return true;
+    }
+    return false;
 }
 
 void MainWindow::SelectGame(int game)
@@ -341,6 +378,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::ShowAgain()
 {
+    // The list comes back whole, so the field that narrowed it starts empty too.
+    {
+        const QSignalBlocker quiet(m_searchField);
+        m_searchField->setEditText(QString());
+    }
     InitMainDialog();
     showMaximized();
     m_client->InitViews();
@@ -356,6 +398,74 @@ void MainWindow::HideToTrayAfterJoin()
 bool MainWindow::HiddenToTray() const
 {
     return m_tray->HiddenToTray();
+}
+
+namespace {
+
+const char* const kLayoutFile = "layout.ini";
+
+} // namespace
+
+void MainWindow::SaveLayout() const
+{
+    WindowLayout layout;
+    layout.maximized = isMaximized();
+    layout.normalGeometry = layout.maximized ? normalGeometry() : geometry();
+    layout.clientSize = m_client->size();
+    layout.splitters = m_client->State();
+    for (int column = 0; column < m_serverModel->columnCount(); ++column)
+        layout.columnWidths.push_back(m_serverList->columnWidth(column));
+    layout.shortCountryNames = AppSettings.ShortCountryNameEnable != 0;
+    SaveWindowLayout(UserDataPath(kLayoutFile), layout);
+}
+
+void MainWindow::RestoreLayout()
+{
+    const std::optional<WindowLayout> layout = LoadWindowLayout(UserDataPath(kLayoutFile));
+    // A screen that went away or shrank: the defaults rather than a window out of reach.
+    if (!layout || !FitsOnAScreen(layout->normalGeometry))
+        return;
+    setGeometry(layout->normalGeometry);
+    m_startMaximized = layout->maximized;
+    m_client->RestoreSplitters(layout->splitters, layout->clientSize);
+    if (static_cast<int>(layout->columnWidths.size()) != m_serverModel->columnCount())
+        return;
+    const bool countryFollowsSetting = layout->shortCountryNames != (AppSettings.ShortCountryNameEnable != 0);
+    for (int column = 0; column < m_serverModel->columnCount(); ++column) {
+        if (!(column == SERVER_COLUMN_COUNTRY && countryFollowsSetting))
+            m_serverList->setColumnWidth(column, layout->columnWidths[static_cast<size_t>(column)]);
+    }
+}
+
+void MainWindow::ShowAtStart()
+{
+    if (m_startMaximized)
+        showMaximized();
+    else
+        show();
+}
+
+void MainWindow::ApplyCountryColumnWidth()
+{
+    m_serverList->setColumnWidth(SERVER_COLUMN_COUNTRY, ServerColumnWidth(SERVER_COLUMN_COUNTRY));
+}
+
+int MainWindow::ServerColumnWidth(int column) const
+{
+    static constexpr int kDesigned[] = {20, 16, 16, 220, 55, 75, 65, 90, 115, 45, 150};
+    if (column < 0 || column >= static_cast<int>(std::size(kDesigned)))
+        return 0;
+    int designed = kDesigned[column];
+    if (column == SERVER_COLUMN_COUNTRY && AppSettings.ShortCountryNameEnable)
+        designed = 45;
+    int width = std::max(ScaledPixels(designed, m_serverList->font()),
+                         m_serverList->horizontalHeader()->sectionSizeHint(column));
+    if (column == SERVER_COLUMN_PLAYERS) {
+        // The fullest players text, inside the bar's frame and its left gap.
+        const int text = m_serverList->fontMetrics().horizontalAdvance(kWidestPlayersText);
+        width = std::max(width, text + kPlayersBarPadding);
+    }
+    return width;
 }
 
 void MainWindow::RedrawServerList()
@@ -374,6 +484,7 @@ void MainWindow::ExitApplication()
     if (m_exiting)
         return;
     m_exiting = true;
+    SaveLayout();
     QPointer<MainWindow> self(this);
     ::ExitApplication([self] {
         QMetaObject::invokeMethod(
@@ -484,10 +595,12 @@ void MainWindow::ShowServerCount(int game, int servers)
     m_treeAdapter->SetItemBold(GameTable[game].TreeItem, true);
 }
 
-void MainWindow::SetSortArrow(int column, bool ascending)
+void MainWindow::SetSortArrow(int column, bool flag)
 {
-    m_serverList->horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder
-                                                                         : Qt::DescendingOrder);
+    // Qt draws its "ascending" indicator as a down arrow; the arrow points up
+    // when the column's flag is set.
+    m_serverList->horizontalHeader()->setSortIndicator(column, flag ? Qt::DescendingOrder
+                                                                    : Qt::AscendingOrder);
 }
 
 void MainWindow::ClearSearchDropDown()

@@ -49,7 +49,8 @@ public:
     void ShowRefreshIdle(bool listed);
     void EnableRefreshCommands(bool enabled);
     void ShowServerCount(int game, int servers);
-    void SetSortArrow(int column, bool ascending);
+    // The header's arrow: up when the column's sort flag is set, down when clear.
+    void SetSortArrow(int column, bool flag);
     void ShowServerDetails();
     void FillBuddyListView();
     // Buddies were found: their rows say where, and each gets its notice.
@@ -72,6 +73,17 @@ public:
     void RedrawServerList();
 
     bool HiddenToTray() const;
+    // The size, position, state, splitters and column widths, kept for the
+    // next run; restored when the window is built if they still fit a screen.
+    void SaveLayout() const;
+    // Shows the window as it was left: maximised or at its restored place.
+    void ShowAtStart();
+    // The Country column's width for the short-names setting.
+    void ApplyCountryColumnWidth();
+    // A server-list column's width at start: the designed width stretched
+    // for our font, and never narrower than its header text (or, for the
+    // players bar, the text of a full server).
+    int ServerColumnWidth(int column) const;
     // Back from the tray: the window is filled afresh and shown.
     void ShowAgain();
     ServerListModel* ServerModel() const { return m_serverModel; }
@@ -115,6 +127,8 @@ private:
     void OnFilterTreeClicked();
     void ClearServerViews();
     void ClearSearchDropDown();
+    void RestoreLayout();
+    static bool AnyGameActive();
 
     ClientArea* m_client = nullptr;
     QTreeWidget* m_filterTree = nullptr;
@@ -143,4 +157,5 @@ private:
     std::unique_ptr<GuiJoinUi> m_joinUi;
 
     bool m_exiting = false;
+    bool m_startMaximized = false;
 };

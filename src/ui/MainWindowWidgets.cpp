@@ -61,6 +61,7 @@ void MainWindow::CreateLists()
     m_serverList->setModel(m_serverModel);
     m_serverList->setItemDelegate(new ServerListDelegate(m_serverList));
     m_serverList->horizontalHeader()->setSortIndicatorShown(true);
+    m_serverList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); // none until a sort
     // Fitting a column to its contents reads this many rows, not tens of thousands.
     m_serverList->horizontalHeader()->setResizeContentsPrecision(200);
     m_serverList->horizontalHeader()->setSectionsClickable(true);
@@ -73,15 +74,18 @@ void MainWindow::CreateLists()
     m_serverList->verticalHeader()->hide();
     m_serverList->verticalHeader()->setDefaultSectionSize(18);
     m_serverList->setShowGrid(false);
-    const int widths[] = {20, 16, 16, 220, 55, 75, 65, 90, 115, 45, 150};
-    for (int column = 0; column < 11; ++column)
-        m_serverList->setColumnWidth(column, widths[column]);
 
     m_filterTree = new QTreeWidget(m_client);
     m_filterTree->setObjectName("filterTree");
     m_filterTree->setHeaderHidden(true);
-    m_filterTree->setEditTriggers(QAbstractItemView::NoEditTriggers); // the model opens the editor
-    m_filterTree->setItemDelegate(new FilterTreeDelegate(m_filterTree));
+    // Besides the model's own "rename" items, a click on the selected label
+    // or F2 renames, as in any tree with editable labels.
+    m_filterTree->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    auto* treeDelegate = new FilterTreeDelegate(m_filterTree);
+    treeDelegate->OnEditorOpened([this] { m_treeAdapter->EditingStarted(); });
+    // Escape closes the editor without a change: later label changes are the program's.
+    connect(treeDelegate, &QAbstractItemDelegate::closeEditor, this, [this] { m_treeAdapter->EditingEnded(); });
+    m_filterTree->setItemDelegate(treeDelegate);
     m_treeAdapter = std::make_unique<FilterTreeAdapter>(m_filterTree);
     TheFilterTree().AttachView(m_treeAdapter.get());
     connect(m_filterTree, &QTreeWidget::itemClicked, this, [this] { OnFilterTreeClicked(); });

@@ -20,6 +20,8 @@
 
 namespace {
 
+const char* const kAllFiles = "All (*)";
+
 // Text fields of the settings hold at most this many characters.
 constexpr int kTextFieldMax = 259;
 
@@ -185,6 +187,10 @@ void OptionsPage::BuildTransparency()
     layout->addWidget(new QLabel("Max", this));
     m_transparency = Numbered(new QSlider(Qt::Vertical, this), 1003);
     m_transparency->setRange(30, 100);
+    // The least opacity (most see-through) sits under "Max" at the top, and
+    // Up moves toward it, as the labels read.
+    m_transparency->setInvertedAppearance(true);
+    m_transparency->setInvertedControls(true);
     m_transparency->setValue(m_copies.settings.Transparancy);
     connect(m_transparency, &QSlider::valueChanged, this, &OptionsPage::TransparencyPreview);
     layout->addWidget(m_transparency, 1);
@@ -257,10 +263,12 @@ void OptionsPage::BuildGame()
 
 void OptionsPage::BrowseForExecutable(QLineEdit* field, const QString& exeFilter)
 {
-    // "All" matches every file here: native programs have no extension.
-    QString selected = exeFilter;
+    // "All" comes first and is chosen: native programs have no extension,
+    // and the Windows filter stays one click away for games under Wine.
+    QString selected = kAllFiles;
     const QString start = QFileInfo(field->text()).path();
-    const QString file = QFileDialog::getOpenFileName(this, QString(), start, "All (*);;" + exeFilter, &selected);
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString(), start, QString(kAllFiles) + ";;" + exeFilter, &selected);
     if (!file.isEmpty())
         field->setText(file.left(kTextFieldMax));
 }

@@ -19,8 +19,10 @@
 #include "scan/RefreshPipeline.h"
 #include "storage/Settings.h"
 #include "ui/AddServerDialog.h"
+#include "ui/IconList.h"
 #include "ui/MainWindow.h"
 #include "ui/NetworkToolWindow.h"
+#include "ui/OpenInBrowser.h"
 #include "ui/PlayerLimitDialog.h"
 #include "ui/PrivatePasswordDialog.h"
 #include "ui/RconConsoleWindow.h"
@@ -211,6 +213,7 @@ QMenu* ServerListCommands::BuildListMenu()
     if (row >= 0) {
         const SERVER_INFO record = RecordOfRow(row);
         QAction* connectAction = add(menu, IDM_LIST_CONNECT, "Connect");
+        connectAction->setIcon(ToolbarIcon(ToolbarImage::QuickConnect)); // the same plug as quick connect
         menu->setDefaultAction(connectAction);
         add(menu, IDM_LIST_LAUNCH_GAME_ONLY, "Launch game only.");
         add(menu, IDM_LIST_TOGGLE_FAVORITE,
@@ -435,13 +438,14 @@ void ServerListCommands::OpenWebSearch()
         return;
     const WebSearchHosts hosts{AppSettings.SplatterladderHost, AppSettings.YawnHost};
     const std::string address = WebSearchAddress(CurrentGame(), SelectedAddress().toStdString(), hosts);
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
+    OpenInBrowser(QUrl(QString::fromStdString(address), QUrl::StrictMode));
 }
 
 void ServerListCommands::AddIpToFavorites()
 {
     AddServerDialog dialog(&m_window);
     dialog.exec();
-    SetStatus(STATUS_ICON_INFO, "Added server to Favorites!");
+    if (dialog.Added())
+        SetStatus(STATUS_ICON_INFO, "Added server to Favorites!");
     InitilizeRedrawServerListThread();
 }

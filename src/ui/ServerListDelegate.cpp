@@ -66,6 +66,13 @@ void ServerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawPixmap(place, picture);
         textRect.setLeft(place.right() + 4);
     }
-    painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
+    if (option.state & QStyle::State_Selected) {
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                                   : QPalette::Inactive;
+        painter->setPen(option.palette.color(group, QPalette::HighlightedText));
+    } else {
+        painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
+    }
     painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, index.data(Qt::DisplayRole).toString());
 }

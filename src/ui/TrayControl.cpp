@@ -41,6 +41,7 @@ void TrayControl::HideToTray()
 {
     m_hidden = true;
     SaveForTray();
+    m_window.SaveLayout();
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_window.hide();
 }

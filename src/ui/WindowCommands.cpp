@@ -10,13 +10,14 @@
 #include "storage/Settings.h"
 #include "ui/AddServerDialog.h"
 #include "ui/ClientArea.h"
+#include "ui/IconList.h"
 #include "ui/MainWindow.h"
+#include "ui/OpenInBrowser.h"
 #include "ui/OptionsDialog.h"
 #include "ui/ServerListModel.h"
 #include "ui/TextTableModel.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -28,6 +29,8 @@ namespace {
 // Where the About box's link and the documentation lead.
 const char* const kHomePage = "https://valtorin.example.org/";
 
+constexpr int kAboutIconSize = 32;
+
 } // namespace
 
 WindowCommands::WindowCommands(MainWindow& window) : QObject(&window), m_window(window) {}
@@ -36,7 +39,13 @@ void WindowCommands::ShowAbout()
 {
     QDialog about(&m_window);
     about.setWindowTitle("About");
+    about.setWindowIcon(ProgramIcon());
     auto* layout = new QVBoxLayout(&about);
+    auto* icon = new QLabel(&about);
+    icon->setObjectName("programIcon");
+    icon->setPixmap(ProgramIcon().pixmap(kAboutIconSize, kAboutIconSize));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
     auto* text = new QLabel(QString("<b>Valtorin</b> %1<br>A browser for the game servers of nine "
                                     "Quake III-family and idTech 4 shooters.<br><br>"
                                     "IP Geolocation by DB-IP (CC BY 4.0)<br>"
@@ -49,7 +58,7 @@ void WindowCommands::ShowAbout()
     link->setAlignment(Qt::AlignCenter);
     connect(link, &QLabel::linkActivated, &about, [](const QString& id) {
         if (id == "idHomePage")
-            QDesktopServices::openUrl(QUrl(kHomePage));
+            OpenInBrowser(QUrl(kHomePage));
     });
     layout->addWidget(link);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
@@ -60,8 +69,11 @@ void WindowCommands::ShowAbout()
 
 void WindowCommands::OpenOptionsDialog()
 {
+    const auto shortCountryNames = AppSettings.ShortCountryNameEnable;
     OptionsDialog dialog(&m_window);
     dialog.exec();
+    if (AppSettings.ShortCountryNameEnable != shortCountryNames)
+        m_window.ApplyCountryColumnWidth();
     // Whatever the button: games may have been switched on or off.
     m_window.Client()->LayoutMainWindow();
     ReloadFilterTree();
@@ -80,7 +92,8 @@ void WindowCommands::OpenAddServerDialog()
 {
     AddServerDialog dialog(&m_window);
     dialog.exec();
-    SetStatus(8, "Added server to Favorites!");
+    if (dialog.Added())
+        SetStatus(8, "Added server to Favorites!");
     InitilizeRedrawServerListThread();
 }
 
@@ -100,5 +113,5 @@ void WindowCommands::AddFavoriteFromSearch()
 
 void WindowCommands::OpenDocumentation()
 {
-    QDesktopServices::openUrl(QUrl(QString(kHomePage) + "page.php?3"));
+    OpenInBrowser(QUrl(QString(kHomePage) + "page.php?3"));
 }

@@ -5,6 +5,7 @@
 
 #include "browse/FilterTree.h"
 #include "browse/MainLayout.h"
+#include "browse/ServerCells.h"
 #include "browse/VisibleList.h"
 #include "core/GameTable.h"
 #include "core/Text.h"
@@ -13,8 +14,10 @@
 #include "scan/RefreshFlags.h"
 #include "storage/Settings.h"
 #include "tools/sim/SimProcess.h"
+#include "ui/AddServerDialog.h"
 #include "ui/ClientArea.h"
 #include "ui/ControlIds.h"
+#include "ui/IconList.h"
 #include "ui/MainWindow.h"
 #include "ui/TextTableModel.h"
 
@@ -25,15 +28,22 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -57,7 +67,44 @@ protected:
         return *m_window;
     }
 
+    // A new window as the next run builds it (the layout file is read, nothing resized).
+    MainWindow& Reopen()
+    {
+        m_window = std::make_unique<MainWindow>(false);
+        m_window->ShowAtStart();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        QApplication::processEvents();
+        return *m_window;
+    }
+
     static QRect Rect(const LayoutRect& r) { return QRect(r.x, r.y, r.width, r.height); }
+};
+
+// Notes the sort arrow each section of `header` is drawn with, while it lives.
+class SortArrowRecorder : public QProxyStyle {
+public:
+    explicit SortArrowRecorder(QHeaderView* header) : m_header(header) { header->setStyle(this); }
+    ~SortArrowRecorder() override { m_header->setStyle(nullptr); }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option);
+        if (element == CE_Header && header)
+            m_arrows[header->section] = header->sortIndicator;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    // The arrows of a fresh paint.
+    std::map<int, QStyleOptionHeader::SortIndicator> Paint()
+    {
+        m_arrows.clear();
+        m_header->viewport()->grab();
+        return m_arrows;
+    }
+
+private:
+    QHeaderView* m_header;
+    mutable std::map<int, QStyleOptionHeader::SortIndicator> m_arrows;
 };
 
 } // namespace
@@ -313,6 +360,23 @@ TEST_F(MainWindowTest, PastingIntoTheSearchFieldSearchesAtOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.ServerList()->model()->rowCount() == 1; }, 2000));
 }
 
+TEST_F(MainWindowTest, BackFromTheTrayTheSearchFieldAndTheListAgree)
+{
+    MainWindow& window = Open();
+    AddServer(GAME_Q3, "127.0.0.10", 27960, false);
+    AddServer(GAME_Q3, "127.0.0.11", 27960, false);
+    window.SearchField()->setEditText("127.0.0.11");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ServerList()->model()->rowCount() == 1; }, 2000));
+
+    window.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.HiddenToTray(); }, 3000));
+    window.OnCommand(IDM_OPEN);
+    // The whole list is shown again, and nothing in the field says otherwise.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.ServerList()->model()->rowCount() == 2; }, 2000));
+    EXPECT_EQ(window.SearchField()->currentText(), "");
+    EXPECT_FALSE(window.Command(IDC_FIND)->isVisible());
+}
+
 TEST_F(MainWindowTest, ShippedFilterTreeDrivesViewsAndFilters)
 {
     InstallShippedFilterTree();
@@ -356,4 +420,224 @@ TEST_F(MainWindowTest, ShippedFilterTreeDrivesViewsAndFilters)
     EXPECT_EQ(GameTable[GAME_Q3].FilterHideEmpty, 1);
     click(hideEmpty);
     EXPECT_EQ(GameTable[GAME_Q3].FilterHideEmpty, 0);
+}
+
+TEST_F(MainWindowTest, NoSortArrowOnTheEmptyFirstColumnAtStart)
+{
+    MainWindow& window = Open();
+    QHeaderView* header = window.ServerList()->horizontalHeader();
+    SortArrowRecorder recorder(header);
+    const auto arrows = recorder.Paint();
+    ASSERT_EQ(arrows.count(0), 1u);
+    EXPECT_EQ(arrows.at(0), QStyleOptionHeader::None);
+}
+
+TEST_F(MainWindowTest, SortArrowPointsUpWhenTheColumnsFlagIsSet)
+{
+    MainWindow& window = Open();
+    QHeaderView* header = window.ServerList()->horizontalHeader();
+    SortArrowRecorder recorder(header);
+    for (const auto& [flag, arrow] : {std::pair{true, QStyleOptionHeader::SortUp},
+                                      std::pair{false, QStyleOptionHeader::SortDown}}) {
+        window.SetSortArrow(SERVER_COLUMN_GAME_TYPE, flag);
+        const auto arrows = recorder.Paint();
+        ASSERT_EQ(arrows.count(SERVER_COLUMN_GAME_TYPE), 1u);
+        EXPECT_EQ(arrows.at(SERVER_COLUMN_GAME_TYPE), arrow) << "flag " << flag;
+    }
+}
+
+TEST_F(MainWindowTest, FilterTreeLabelsAreRenamedByAClickOnTheSelectedLabelOrF2)
+{
+    InstallShippedFilterTree();
+    MainWindow& window = Open();
+    QTreeWidget* tree = window.FilterTree();
+    QTreeWidgetItem* favourites = nullptr;
+    for (const TREE_ITEM_RECORD& record : TheFilterTree().Records()) {
+        if (record.action == TREE_ACTION_VIEW_FAVOURITES_OPEN && record.game == GAME_Q3)
+            favourites = static_cast<QTreeWidgetItem*>(record.handle);
+    }
+    ASSERT_NE(favourites, nullptr);
+    auto click = [&] {
+        tree->scrollToItem(favourites);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(favourites).center());
+    };
+    auto openEditor = [&]() -> QLineEdit* {
+        QLineEdit* editor = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            for (QLineEdit* open : tree->findChildren<QLineEdit*>())
+                editor = open->isVisible() ? open : editor; // a closed one may linger until deleted
+            return editor != nullptr;
+        }, 2000);
+        return shown ? editor : nullptr;
+    };
+    click(); // selects it
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // the next click is no double click
+
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+        QString label;
+    };
+    const Case cases[] = {
+        {"a click on the selected label", click, "Open ones"},
+        {"F2", [&] { QTest::keyClick(tree, Qt::Key_F2); }, "Mine"},
+    };
+    for (const Case& c : cases) {
+        tree->setFocus();
+        c.open();
+        QLineEdit* editor = openEditor();
+        ASSERT_NE(editor, nullptr) << c.how;
+        editor->selectAll();
+        QTest::keyClicks(editor, c.label);
+        QTest::keyClick(editor, Qt::Key_Return); // the editor hands its text over from the event loop
+        EXPECT_TRUE(QTest::qWaitFor([&] { return favourites->text(0) == c.label; }, 2000))
+            << c.how << ": " << favourites->text(0).toStdString();
+    }
+
+    // An editor left with Escape renames nothing, not even at the program's next label change.
+    QTest::keyClick(tree, Qt::Key_F2);
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    window.ShowServerCount(GAME_Q3, 5);
+    QApplication::processEvents();
+    EXPECT_EQ(favourites->text(0), "Mine");
+}
+
+TEST_F(MainWindowTest, ShortcutsActWhileTheServerListHasTheFocus)
+{
+    MainWindow& window = Open();
+    struct Case {
+        QKeySequence keys;
+        std::function<bool(QWidget*)> isTheirDialog;
+    };
+    const Case cases[] = {
+        {QKeySequence("Ctrl+A"), [](QWidget* w) { return qobject_cast<AddServerDialog*>(w) != nullptr; }},
+        {QKeySequence("Alt+/"), [](QWidget* w) { return w->windowTitle() == "About"; }},
+    };
+    for (const Case& c : cases) {
+        QWidget* opened = nullptr;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal;
+                EXPECT_TRUE(c.isTheirDialog(modal)) << c.keys.toString().toStdString();
+                static_cast<QDialog*>(modal)->reject();
+            }
+        });
+        closer.start(10);
+        window.activateWindow(); // back from the previous case's dialog
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.ServerList()->setFocus();
+        QTest::keySequence(window.ServerList(), c.keys);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return opened != nullptr; }, 1000)) << c.keys.toString().toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsTheProgramIcon)
+{
+    MainWindow& window = Open();
+    QImage shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!about)
+            return;
+        if (auto* icon = about->findChild<QLabel*>("programIcon"))
+            shown = icon->pixmap().toImage();
+        about->reject();
+    });
+    closer.start(10);
+    window.OnCommand(IDM_ABOUT);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, ProgramIcon().pixmap(shown.size()).toImage());
+}
+
+TEST_F(MainWindowTest, LayoutComesBackAfterARestartUnlessItNoLongerFitsTheScreen)
+{
+    MainWindow& first = Open();
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    const QRect placed(screen.left() + 40, screen.top() + 30, screen.width() - 60, screen.height() - 50);
+    first.setGeometry(placed);
+    QApplication::processEvents();
+    LayoutState splitters = first.Client()->State();
+    splitters.leftWidth += 30;
+    splitters.serverListHeight -= 40;
+    first.Client()->State() = splitters;
+    first.Client()->LayoutMainWindow();
+    const int defaultNameWidth = first.ServerList()->columnWidth(SERVER_COLUMN_NAME);
+    first.ServerList()->setColumnWidth(SERVER_COLUMN_NAME, 301);
+    first.ServerList()->setColumnWidth(SERVER_COLUMN_ADDRESS, 123);
+    first.SaveLayout();
+    m_window.reset();
+
+    MainWindow& second = Reopen();
+    EXPECT_EQ(second.geometry(), placed);
+    EXPECT_EQ(second.Client()->State().leftWidth, splitters.leftWidth);
+    EXPECT_EQ(second.Client()->State().treeHeight, splitters.treeHeight);
+    EXPECT_EQ(second.Client()->State().serverListHeight, splitters.serverListHeight);
+    EXPECT_EQ(second.ServerList()->columnWidth(SERVER_COLUMN_NAME), 301);
+    EXPECT_EQ(second.ServerList()->columnWidth(SERVER_COLUMN_ADDRESS), 123);
+    EXPECT_FALSE(second.isMaximized());
+    second.showMaximized();
+    QApplication::processEvents();
+    second.SaveLayout();
+    m_window.reset();
+    MainWindow& maximized = Reopen();
+    EXPECT_TRUE(maximized.isMaximized());
+    maximized.showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(maximized.geometry(), placed);
+    m_window.reset();
+
+    // Left on a screen that is no longer there: the defaults.
+    const std::string file = m_sandbox.UserDir() + "layout.ini";
+    std::string text = ReadWholeFile(file);
+    const std::string x = "@Rect(" + std::to_string(placed.left()) + " ";
+    ASSERT_NE(text.find(x), std::string::npos) << text;
+    text.replace(text.find(x), x.size(), "@Rect(" + std::to_string(screen.right() + 500) + " ");
+    WriteWholeFile(file, text);
+    MainWindow& third = Reopen();
+    EXPECT_EQ(third.size(), QSize(1000, 700));
+    EXPECT_EQ(third.ServerList()->columnWidth(SERVER_COLUMN_NAME), defaultNameWidth);
+}
+
+TEST_F(MainWindowTest, CountryColumnIsNarrowWithShortCountryNames)
+{
+    int widths[2] = {};
+    for (int shortNames : {0, 1}) {
+        AppSettings.ShortCountryNameEnable = shortNames;
+        widths[shortNames] = Open().ServerList()->columnWidth(SERVER_COLUMN_COUNTRY);
+        m_window->setGeometry(QApplication::primaryScreen()->availableGeometry().adjusted(20, 20, -20, -20));
+        m_window->SaveLayout(); // a layout that fits: the next window takes it
+        m_window.reset();
+    }
+    EXPECT_LT(widths[1], widths[0]);
+    EXPECT_GE(widths[1], 45);
+    EXPECT_GE(widths[0], 115);
+    // Widths kept from a run with the other setting do not hold the Country column.
+    AppSettings.ShortCountryNameEnable = 0;
+    EXPECT_EQ(Reopen().ServerList()->columnWidth(SERVER_COLUMN_COUNTRY), widths[0]);
+}
+
+TEST_F(MainWindowTest, HeaderTextsAndAFullServersPlayersTextFitAtTheDefaultSize)
+{
+    m_window = std::make_unique<MainWindow>(false);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    QTableView* list = m_window->ServerList();
+    QHeaderView* header = list->horizontalHeader();
+    const QStyle* style = header->style();
+    // The text, the margins on both sides, and room for the sort arrow beside it.
+    const int frame = 3 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                      style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    for (int column = 0; column < list->model()->columnCount(); ++column) {
+        const QString text = list->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(list->columnWidth(column), header->fontMetrics().horizontalAdvance(text) + frame)
+            << text.toStdString();
+    }
+    // The bar's frame (2 pixels each side) and the text's 3-pixel gap.
+    EXPECT_GE(list->columnWidth(SERVER_COLUMN_PLAYERS),
+              list->fontMetrics().horizontalAdvance("32/32+(0)+Bots[0]") + 7);
 }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +145,57 @@ TEST_F(OptionsDialogTest, EditsSurvivePageChangesAndOkAppliesAndSavesThem)
     EXPECT_TRUE(m_boxes.shown.empty()); // the minimizer stayed off: no hotkey tried
 }
 
+TEST_F(OptionsDialogTest, TransparencySliderHasItsMostSeeThroughEndUnderMax)
+{
+    OptionsDialog dialog(nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    Select(dialog, "Transparancy");
+    QSlider* slider = Control<QSlider>(dialog, 1003);
+    ASSERT_NE(slider, nullptr);
+    QLabel* max = nullptr;
+    for (QLabel* label : dialog.ShownPage()->findChildren<QLabel*>())
+        max = label->text() == "Max" ? label : max;
+    ASSERT_NE(max, nullptr);
+    ASSERT_LT(max->geometry().bottom(), slider->geometry().top()); // "Max" labels the top end
+
+    // A click near an end moves the opacity toward that end's value; Up moves toward "Max".
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool lessOpaque;
+    };
+    const Case cases[] = {
+        {"click at the top", [&] { QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, 4)); }, true},
+        {"click at the bottom",
+         [&] { QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->height() - 4)); },
+         false},
+        {"Up", [&] { QTest::keyClick(slider, Qt::Key_Up); }, true},
+        {"Down", [&] { QTest::keyClick(slider, Qt::Key_Down); }, false},
+    };
+    for (const Case& c : cases) {
+        slider->setValue(65);
+        c.act();
+        if (c.lessOpaque)
+            EXPECT_LT(slider->value(), 65) << c.what;
+        else
+            EXPECT_GT(slider->value(), 65) << c.what;
+    }
+}
+
+TEST_F(OptionsDialogTest, BrowsingForAGameOffersEveryFileFirst)
+{
+    OptionsDialog dialog(nullptr);
+    Select(dialog, "Quake 4");
+    QString filter;
+    WhenModalOpen<QFileDialog>([&](QFileDialog& files) {
+        filter = files.selectedNameFilter();
+        files.reject();
+    });
+    Control<QPushButton>(dialog, 1015)->click();
+    EXPECT_EQ(filter, "All (*)"); // a native program has no ".exe"
+}
+
 TEST_F(OptionsDialogTest, CancelDropsTheEdits)
 {
     OptionsDialog dialog(nullptr);
@@ -198,9 +250,12 @@ TEST_F(OptionsDialogTest, FirstStartLeadsToTheDialogAndTheTickedGameAppears)
         Click(dialog, "1");
     });
     m_window = std::make_unique<MainWindow>(false);
+    EXPECT_TRUE(m_boxes.shown.empty()); // the window first, then the question
     m_window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticked; }, 5000));
     QApplication::processEvents();
+    EXPECT_TRUE(m_window->StatusField()->text().contains("press Refresh (F5)"))
+        << m_window->StatusField()->text().toStdString();
 
     EXPECT_EQ(GameTable[GAME_Q4].Active, 1);
     EXPECT_EQ(g_currentGame, GAME_Q4);

@@ -5,6 +5,7 @@
 #include "WindowTestBase.h"
 
 #include "browse/FilterToggles.h"
+#include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/ServerCollection.h"
 #include "core/Text.h"
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <memory>
 
@@ -107,6 +109,7 @@ TEST_F(ServerListCommandsTest, ListMenuFollowsTheSelectionTheFavouriteAndARunnin
                            "Copy &IP to text.", "Search server at YAWn!", "RCON", "&Refresh", "Network tools"}));
     EXPECT_EQ(full->defaultAction()->text(), "Connect");
     EXPECT_TRUE(full->actions()[6]->isEnabled());
+    EXPECT_FALSE(full->defaultAction()->icon().isNull());
     EXPECT_TRUE(full->actions()[7]->isEnabled());
     QMenu* tools = full->actions()[8]->menu();
     ASSERT_NE(tools, nullptr);
@@ -279,6 +282,72 @@ TEST_F(ServerListCommandsTest, TreeMenuAddsATypedAddressAsAFavourite)
     ASSERT_TRUE(StoredServer(0x7F00000C, 27965, record));
     EXPECT_EQ(record.bFavorite, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->StatusField()->text() == "Added server to Favorites!"; }, 2000));
+}
+
+TEST_F(ServerListCommandsTest, NoFavouriteNoticeAfterCancelOrWithoutAnAddress)
+{
+    OpenWith(0);
+    QStringList shown;
+    QObject::connect(m_window->StatusField(), &QLineEdit::textChanged, [&](const QString& text) { shown << text; });
+    struct Entry {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Entry entries[] = {
+        {"tree menu", [&] { Commands().OnTreeCommand(IDM_TREE_ADD_IP_TO_FAVORITES); }},
+        {"Ctrl+A", [&] { m_window->OnCommand(IDM_ADD_SERVER); }},
+    };
+    struct Answer {
+        const char* name;
+        std::function<void(AddServerDialog&)> step;
+    };
+    const Answer answers[] = {
+        {"Cancel", [](AddServerDialog& d) { d.findChild<QDialogButtonBox*>()->buttons().back()->click(); }},
+        {"OK empty", [](AddServerDialog& d) { d.findChild<QDialogButtonBox*>()->buttons().front()->click(); }},
+        {"OK without a host", [](AddServerDialog& d) {
+             QTest::keyClicks(d.Field(), ":27960");
+             d.findChild<QDialogButtonBox*>()->buttons().front()->click();
+         }},
+    };
+    int run = 0;
+    for (const Entry& entry : entries) {
+        for (const Answer& answer : answers) {
+            shown.clear();
+            WhenModalOpen<AddServerDialog>(answer.step);
+            entry.open();
+            // Reported after whatever the command reported; a new text each time, or no change shows.
+            const QString marker = QString("marker %1").arg(++run);
+            SetStatus(STATUS_ICON_INFO, "%s", marker.toUtf8().constData());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shown.contains(marker); }, 2000));
+            EXPECT_FALSE(shown.contains("Added server to Favorites!")) << entry.name << ", " << answer.name;
+        }
+    }
+}
+
+TEST_F(ServerListCommandsTest, WithoutABrowserTheStatusLineSaysSo)
+{
+    // No program on the path can open an address (and none is tried for real).
+    const std::string empty = m_sandbox.Path("empty-bin");
+    CreateFolderWithParents(empty + "/");
+    m_sandbox.SetEnv("PATH", empty);
+    m_sandbox.SetEnv("BROWSER", "");
+    OpenWith(1);
+    Select(0);
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"web search", [&] { Commands().OnListCommand(IDM_LIST_WEB_SEARCH); }},
+        {"documentation", [&] { m_window->OnCommand(IDM_DOCUMENTATION); }},
+    };
+    for (const Case& c : cases) {
+        m_window->StatusField()->clear();
+        c.open();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return m_window->StatusField()->text().startsWith("No web browser could be started for "); }, 2000))
+            << c.what << ": " << m_window->StatusField()->text().toStdString();
+    }
 }
 
 TEST_F(ServerListCommandsTest, RowsArrivingDuringAScanKeepTheSelection)

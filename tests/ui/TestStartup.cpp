@@ -172,3 +172,29 @@ TEST_F(StartupTest, SecondCopyBuildsNoWindow)
     WaitExit(second, 5s);
     WaitExit(first, 5s);
 }
+
+// A logout, a stopped service or a closed terminal: the same ordered end as
+// File, Exit, with the settings and every game's list written.
+class SessionSignalTest : public StartupTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SessionSignalTest, SignalSavesEverythingAndEndsInOrder)
+{
+    const std::string config = m_sandbox.UserDir() + "config.xml";
+    ASSERT_EQ(ReadWholeFile(config).find("<ShortCountryName"), std::string::npos);
+    const pid_t pid = Start({});
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (Log().find("InitInstance...") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_NE(Log().find("InitInstance..."), std::string::npos);
+
+    ::kill(pid, GetParam());
+    ASSERT_EQ(WaitExit(pid, 20s), 0); // ended by itself, not by the signal
+    EXPECT_TRUE(InOrder(Log(), {"InitInstance...", "Signal " + std::to_string(GetParam()), "Exit app.."}))
+        << Log();
+    // Written by the save: the settings in full, and each game's list file.
+    EXPECT_NE(ReadWholeFile(config).find("<ShortCountryName"), std::string::npos);
+    for (const char* list : {"et.servers", "q3.servers", "cod4.servers"})
+        EXPECT_TRUE(FileExists(m_sandbox.UserDir() + list)) << list;
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionEnd, SessionSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
