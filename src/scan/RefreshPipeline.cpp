@@ -3,6 +3,7 @@
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/Paths.h"
+#include "core/SettingsLock.h"
 #include "core/EngineEvents.h"
 #include "fetch/Fetchwell.h"
 #include "protocol/EtqwList.h"
@@ -16,6 +17,7 @@
 #include "scan/ThreadNames.h"
 #include "storage/Settings.h"
 
+#include <shared_mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -60,13 +62,22 @@ void RefreshQuake4(int mode)
     Initilize_Rescan2(GAME_Q4, PredicateForMode(GAME_Q4, mode));
 }
 
+// The master waits as set now; the options may change them meanwhile.
+MASTER_WAIT TakeMasterWait()
+{
+    std::shared_lock lock(SettingsLock());
+    MASTER_WAIT wait;
+    wait.graceMs = AppSettings.MasterGrace;
+    return wait;
+}
+
 void RefreshQuake3Family(int game, int mode)
 {
     SetScanCallbacks(
         [](SERVER_INFO* record, int timeoutMs) { return Q3_QueryServer(record, timeoutMs); },
         Q3_Receivers().onServerUpdated, true);
     if (mode == REFRESH_FULL)
-        Q3_GetServers(game);
+        Q3_GetServersWithWait(game, TakeMasterWait(), nullptr);
     Initilize_Rescan2(game, PredicateForMode(game, mode));
 }
 

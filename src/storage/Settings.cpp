@@ -47,6 +47,7 @@ void SetDefaultSettings()
     CopyText(s.BuddyNotifyWavFile, "notify.wav");
     s.MaxScanThreads = 32;
     s.ScanPause = 100;
+    s.MasterGrace = 250;
     CopyText(s.WineCommand, "wine");
     CopyText(s.YawnHost, "www.yawn.be");
     CopyText(s.SplatterladderHost, "www.splatterladder.com");

@@ -60,6 +60,7 @@ struct APP_SETTINGS {
     int32_t mIRCEnable;
     int32_t MaxScanThreads;
     int32_t ScanPause;                // milliseconds, 0..1000
+    int32_t MasterGrace;              // ms a master list may still grow after its end marker
     char WineCommand[260];            // runs game and companion paths ending in ".exe"
     char YawnHost[260];               // web search of servers (most games)
     char SplatterladderHost[260];     // web search of Enemy Territory - Quake Wars servers

@@ -72,6 +72,7 @@ inline constexpr SettingsKey kOptionKeys[] = {
     {"Transparancy", &APP_SETTINGS::Transparancy},
     {"MaxScanThreads", &APP_SETTINGS::MaxScanThreads},
     {"ScanPause", &APP_SETTINGS::ScanPause},
+    {"MasterGrace", &APP_SETTINGS::MasterGrace},
 };
 
 // Keys of the "Sort" entries: one direction per column, then the last sort column.
@@ -84,3 +85,15 @@ inline constexpr int32_t MAX_SOCKET_TIMEOUT_SECONDS = 6;
 inline constexpr int32_t MAX_SOCKET_TIMEOUT_MS = 1000;
 inline constexpr int32_t MAX_SCAN_PAUSE_MS = 1000;
 inline constexpr int32_t NO_PING_LIMIT = 9999;
+
+// Options a file may set out of range: the reader brings them in and logs it.
+struct BoundedOption {
+    const char* name;
+    int32_t APP_SETTINGS::*field;
+    int32_t min;
+    int32_t max;
+};
+
+inline constexpr BoundedOption kBoundedOptions[] = {
+    {"MasterGrace", &APP_SETTINGS::MasterGrace, 0, 4000},
+};

@@ -77,6 +77,7 @@ std::string Describe(const APP_SETTINGS& s)
     NUMBER_FIELD(mIRCEnable)
     NUMBER_FIELD(MaxScanThreads)
     NUMBER_FIELD(ScanPause)
+    NUMBER_FIELD(MasterGrace)
     TEXT_FIELD(WineCommand)
     return out.str();
 }
@@ -345,7 +346,7 @@ TEST_F(SettingsTest, FirstSaveWritesTheWholeLayoutInOrder)
 
     EXPECT_EQ(Children(root->FirstChildElement("Options")),
               "General(name=Transparancy;value=100) | General(name=MaxScanThreads;value=32) | "
-              "General(name=ScanPause;value=100)");
+              "General(name=ScanPause;value=100) | General(name=MasterGrace;value=250)");
     EXPECT_EQ(Children(root->FirstChildElement("Filters")),
               "Filter(name=FilterPing;value=0) | Filter(name=NumMaxPlayers;value=0) | "
               "Filter(name=NumMinPlayers;value=0) | Filter(name=NumMaxPlayersActive;value=0) | "
@@ -684,6 +685,16 @@ TEST_F(SettingsTest, ReaderRulesForNameValueLists)
              EXPECT_EQ(s.ScanPause, 100);
              EXPECT_EQ(s.MaxScanThreads, 8);
          }},
+        {"master grace in range", "<Options><General name=\"MasterGrace\" value=\"0\"/></Options>",
+         [&] { EXPECT_EQ(s.MasterGrace, 0); }},
+        {"master grace bounded high", "<Options><General name=\"MasterGrace\" value=\"9000\"/></Options>",
+         [&] {
+             EXPECT_EQ(s.MasterGrace, 4000);
+             EXPECT_NE(LogText().find("MasterGrace 9000 is outside 0..4000; 4000 is used"),
+                       std::string::npos);
+         }},
+        {"master grace bounded low", "<Options><General name=\"MasterGrace\" value=\"-5\"/></Options>",
+         [&] { EXPECT_EQ(s.MasterGrace, 0); }},
         {"sort lists",
          "<Sort><SortServerList><SortColumn name=\"Ascending\" value=\"1\"/></SortServerList>"
          "<SortServerList/>"
