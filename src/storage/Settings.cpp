@@ -48,6 +48,11 @@ void SetDefaultSettings()
     s.MaxScanThreads = 32;
     s.ScanPause = 100;
     s.MasterGrace = 250;
+    s.ScanEngine = 0;
+    s.ScanInFlight = 4000;
+    // Home routers with small connection tables drop what comes faster.
+    s.ScanRate = 2000;
+    s.ScanRetries = 1;
     CopyText(s.WineCommand, "wine");
     CopyText(s.YawnHost, "www.yawn.be");
     CopyText(s.SplatterladderHost, "www.splatterladder.com");

@@ -73,6 +73,10 @@ inline constexpr SettingsKey kOptionKeys[] = {
     {"MaxScanThreads", &APP_SETTINGS::MaxScanThreads},
     {"ScanPause", &APP_SETTINGS::ScanPause},
     {"MasterGrace", &APP_SETTINGS::MasterGrace},
+    {"ScanEngine", &APP_SETTINGS::ScanEngine},
+    {"ScanInFlight", &APP_SETTINGS::ScanInFlight},
+    {"ScanRate", &APP_SETTINGS::ScanRate},
+    {"ScanRetries", &APP_SETTINGS::ScanRetries},
 };
 
 // Keys of the "Sort" entries: one direction per column, then the last sort column.
@@ -96,4 +100,8 @@ struct BoundedOption {
 
 inline constexpr BoundedOption kBoundedOptions[] = {
     {"MasterGrace", &APP_SETTINGS::MasterGrace, 0, 4000},
+    {"ScanEngine", &APP_SETTINGS::ScanEngine, 0, 1},
+    {"ScanInFlight", &APP_SETTINGS::ScanInFlight, 1, 20000},
+    {"ScanRate", &APP_SETTINGS::ScanRate, 10, 100000},
+    {"ScanRetries", &APP_SETTINGS::ScanRetries, 0, 3},
 };
