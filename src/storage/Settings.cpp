@@ -48,7 +48,7 @@ void SetDefaultSettings()
     s.MaxScanThreads = 32;
     s.ScanPause = 100;
     s.MasterGrace = 250;
-    s.ScanEngine = 0;
+    s.ScanEngine = 1;
     s.ScanInFlight = 4000;
     // Home routers with small connection tables drop what comes faster.
     s.ScanRate = 2000;

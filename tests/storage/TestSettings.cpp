@@ -351,7 +351,7 @@ TEST_F(SettingsTest, FirstSaveWritesTheWholeLayoutInOrder)
     EXPECT_EQ(Children(root->FirstChildElement("Options")),
               "General(name=Transparancy;value=100) | General(name=MaxScanThreads;value=32) | "
               "General(name=ScanPause;value=100) | General(name=MasterGrace;value=250) | "
-              "General(name=ScanEngine;value=0) | General(name=ScanInFlight;value=4000) | "
+              "General(name=ScanEngine;value=1) | General(name=ScanInFlight;value=4000) | "
               "General(name=ScanRate;value=2000) | General(name=ScanRetries;value=1)");
     EXPECT_EQ(Children(root->FirstChildElement("Filters")),
               "Filter(name=FilterPing;value=0) | Filter(name=NumMaxPlayers;value=0) | "
