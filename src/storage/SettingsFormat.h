@@ -89,6 +89,10 @@ inline constexpr int32_t MAX_SOCKET_TIMEOUT_SECONDS = 6;
 inline constexpr int32_t MAX_SOCKET_TIMEOUT_MS = 1000;
 inline constexpr int32_t MAX_SCAN_PAUSE_MS = 1000;
 inline constexpr int32_t NO_PING_LIMIT = 9999;
+inline constexpr int32_t MIN_SCAN_IN_FLIGHT = 1;
+inline constexpr int32_t MAX_SCAN_IN_FLIGHT = 20000;
+inline constexpr int32_t MIN_SCAN_RATE = 10;
+inline constexpr int32_t MAX_SCAN_RATE = 100000;
 
 // Options a file may set out of range: the reader brings them in and logs it.
 struct BoundedOption {
@@ -101,7 +105,7 @@ struct BoundedOption {
 inline constexpr BoundedOption kBoundedOptions[] = {
     {"MasterGrace", &APP_SETTINGS::MasterGrace, 0, 4000},
     {"ScanEngine", &APP_SETTINGS::ScanEngine, 0, 1},
-    {"ScanInFlight", &APP_SETTINGS::ScanInFlight, 1, 20000},
-    {"ScanRate", &APP_SETTINGS::ScanRate, 10, 100000},
+    {"ScanInFlight", &APP_SETTINGS::ScanInFlight, MIN_SCAN_IN_FLIGHT, MAX_SCAN_IN_FLIGHT},
+    {"ScanRate", &APP_SETTINGS::ScanRate, MIN_SCAN_RATE, MAX_SCAN_RATE},
     {"ScanRetries", &APP_SETTINGS::ScanRetries, 0, 3},
 };
