@@ -15,6 +15,10 @@ enum OptionId {
     kPauseMs,
     kTimeoutMs,
     kStopAfter,
+    kEngine,
+    kInFlight,
+    kRate,
+    kRetries,
 };
 
 const option kOptions[] = {
@@ -27,6 +31,10 @@ const option kOptions[] = {
     {"pause-ms", required_argument, nullptr, kPauseMs},
     {"timeout-ms", required_argument, nullptr, kTimeoutMs},
     {"stop-after", required_argument, nullptr, kStopAfter},
+    {"engine", required_argument, nullptr, kEngine},
+    {"in-flight", required_argument, nullptr, kInFlight},
+    {"rate", required_argument, nullptr, kRate},
+    {"retries", required_argument, nullptr, kRetries},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -101,6 +109,17 @@ bool TakeItem(const OptionItem& item, QueryOptions& options)
         return TakeNumber(item.value, 1, 60000, options.timeoutMs);
     case kStopAfter:
         return TakeSeconds(item.value, options.stopAfterMs);
+    case kEngine:
+        if (item.value != "threads" && item.value != "inflight")
+            return false;
+        options.engine = item.value == "threads" ? 0 : 1;
+        return true;
+    case kInFlight:
+        return TakeNumber(item.value, 1, 20000, options.inFlight);
+    case kRate:
+        return TakeNumber(item.value, 10, 100000, options.rate);
+    case kRetries:
+        return TakeNumber(item.value, 0, 3, options.retries);
     }
     return false;
 }
@@ -113,7 +132,8 @@ bool ChooseMode(QueryOptions& options, std::string* error)
         return false;
     };
     const bool wantsMaster = options.master || options.masterUrl;
-    const bool tunes = options.threads || options.pauseMs || options.timeoutMs || options.stopAfterMs;
+    const bool tunes = options.threads || options.pauseMs || options.timeoutMs || options.stopAfterMs ||
+                       options.engine || options.inFlight || options.rate || options.retries;
     if (options.refresh) {
         if (options.master && options.masterUrl)
             return fail("give either --master or --master-url, not both");
@@ -125,7 +145,8 @@ bool ChooseMode(QueryOptions& options, std::string* error)
         return true;
     }
     if (tunes)
-        return fail("--threads, --pause-ms, --timeout-ms and --stop-after go with --refresh");
+        return fail("--threads, --pause-ms, --timeout-ms, --stop-after, --engine, --in-flight, "
+                    "--rate and --retries go with --refresh");
     if (!wantsMaster) {
         if (options.game.empty() || options.target.empty())
             return fail("need --game GAME and HOST[:PORT]");
@@ -180,7 +201,8 @@ std::string QueryUsageText()
            "       valtorin-query --game etqw [--json] --master-url URL\n"
            "       valtorin-query --game GAME --refresh [--master HOST[:PORT] | --master-url URL]\n"
            "                      [--threads N] [--pause-ms P] [--timeout-ms M]\n"
-           "                      [--stop-after S] [--json]\n"
+           "                      [--engine threads|inflight] [--in-flight N] [--rate R]\n"
+           "                      [--retries K] [--stop-after S] [--json]\n"
            "       valtorin-query --games | --version | --help\n\n"
            "  --game GAME        et, etqw, q3, q4, rtcw, cod, cod2, warsow or cod4\n"
            "  --json             print JSON instead of text\n"
@@ -194,6 +216,10 @@ std::string QueryUsageText()
            "  --threads N        scan threads for this run (1..256; MaxScanThreads)\n"
            "  --pause-ms P       pause after each server (0..1000; ScanPause)\n"
            "  --timeout-ms M     time a server has to answer (1..60000)\n"
+           "  --engine E         scan with worker threads or in flight (ScanEngine)\n"
+           "  --in-flight N      most queries outstanding (1..20000; ScanInFlight)\n"
+           "  --rate R           most requests per second (10..100000; ScanRate)\n"
+           "  --retries K        further tries of a silent server (0..3; ScanRetries)\n"
            "  --stop-after S     stop the scan after S seconds, as the Stop button does\n"
            "  --games            list the nine games as set in config.xml\n\n"
            "A value may also follow its option after '=' (--game=q3).\n"

@@ -5,6 +5,7 @@
 #include "platform/Event.h"
 #include "core/ServerCollection.h"
 #include "scan/RefreshPipeline.h"
+#include "scan/ScanEngine.h"
 #include "scan/ScanStop.h"
 #include "storage/Settings.h"
 #include "tools/query/Commands.h"
@@ -29,6 +30,7 @@ struct RefreshSummary {
     size_t dead = 0;
     long long wallMs = 0;
     long long scanMs = 0; // the scan phase alone (after the master phase)
+    SCAN_COUNTS counts;   // the in-flight engine's (zero after the worker threads)
 };
 
 void ApplyOverrides(const QueryOptions& options)
@@ -41,6 +43,14 @@ void ApplyOverrides(const QueryOptions& options)
         AppSettings.SocketTimeoutSeconds = *options.timeoutMs / 1000;
         AppSettings.SocketTimeoutUseconds = *options.timeoutMs % 1000;
     }
+    if (options.engine)
+        AppSettings.ScanEngine = *options.engine;
+    if (options.inFlight)
+        AppSettings.ScanInFlight = *options.inFlight;
+    if (options.rate)
+        AppSettings.ScanRate = *options.rate;
+    if (options.retries)
+        AppSettings.ScanRetries = *options.retries;
 }
 
 // Runs the refresh on this thread; with a stop time, a watcher presses
@@ -77,6 +87,7 @@ RefreshSummary Summarise(const std::vector<SERVER_INFO>& servers, long long wall
     summary.servers = servers.size();
     summary.wallMs = wallMs;
     summary.scanMs = scanMs;
+    summary.counts = LastScanCounts();
     for (const SERVER_INFO& s : servers) {
         if (s.bAnswered)
             ++summary.answered;
@@ -98,7 +109,11 @@ void PrintJson(const std::vector<SERVER_INFO>& servers, const RefreshSummary& su
            ",\"answered\":" + std::to_string(summary.answered) +
            ",\"dead\":" + std::to_string(summary.dead) +
            ",\"wall_ms\":" + std::to_string(summary.wallMs) +
-           ",\"scan_ms\":" + std::to_string(summary.scanMs) + "}}\n";
+           ",\"scan_ms\":" + std::to_string(summary.scanMs) +
+           ",\"sent\":" + std::to_string(summary.counts.sent) +
+           ",\"recovered\":" + std::to_string(summary.counts.recovered) +
+           ",\"unmatched\":" + std::to_string(summary.counts.unmatched) +
+           ",\"rate\":" + std::to_string(summary.counts.rate) + "}}\n";
     std::fputs(out.c_str(), stdout);
 }
 
