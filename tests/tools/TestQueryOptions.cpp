@@ -65,13 +65,15 @@ TEST(QueryOptions, ValuesAfterAnEqualsSignReadAsAfterABlank)
     EXPECT_FALSE(refresh->engine) << "the setting stands unless given";
 
     const std::optional<QueryOptions> paced = ParseQueryOptions(
-        {"--game=q3", "--refresh", "--engine=threads", "--in-flight=1", "--rate=100000", "--retries=0"},
+        {"--game=q3", "--refresh", "--engine=threads", "--in-flight=1", "--rate=100000", "--retries=0",
+         "--repeat=2"},
         &error);
     ASSERT_TRUE(paced) << error;
     EXPECT_EQ(paced->engine, 0);
     EXPECT_EQ(paced->inFlight, 1);
     EXPECT_EQ(paced->rate, 100000);
     EXPECT_EQ(paced->retries, 0);
+    EXPECT_EQ(paced->repeat, 2);
 }
 
 TEST(QueryOptions, RefusedLinesSayWhy)
@@ -87,8 +89,9 @@ TEST(QueryOptions, RefusedLinesSayWhy)
         {{"--game=q3", "--refresh", "--rate=9"}, "unexpected argument '--rate=9'"},
         {{"--game=q3", "--refresh", "--retries=4"}, "unexpected argument '--retries=4'"},
         {{"--game=q3", "--rate=100", "127.0.0.1"},
-         "--threads, --pause-ms, --timeout-ms, --stop-after, --engine, --in-flight, --rate and "
-         "--retries go with --refresh"},
+         "--threads, --pause-ms, --timeout-ms, --stop-after, --engine, --in-flight, --rate, "
+         "--retries and --repeat go with --refresh"},
+        {{"--game=q3", "--refresh", "--repeat=11"}, "unexpected argument '--repeat=11'"},
         {{"--game=q3", "--bogus=1"}, "unexpected argument '--bogus=1'"},
         {{"--game=q3", "127.0.0.1", "--game"}, "unexpected argument '--game'"},
         {{"--game=q3", "127.0.0.1", "127.0.0.2"}, "unexpected argument '127.0.0.2'"},

@@ -63,14 +63,17 @@ TEST_F(QueryRefresh, ListsEveryServerWithItsStateAndASummary)
     const RunResult json = RunQuery("--game q3 --refresh --json --master " +
                                         MasterOf(*simulator, GAME_Q3) +
                                         " --engine inflight --rate 20000 --in-flight 100"
-                                        " --retries 1 --timeout-ms 400",
+                                        " --retries 1 --timeout-ms 400 --repeat 2",
                                     m_userDir);
     EXPECT_EQ(json.exitCode, 0) << json.err;
-    // Each silent server was asked twice, none answered only the second time.
-    EXPECT_NE(json.out.find(",\"sent\":" + std::to_string(aliveQ3 + 2 * (150 - aliveQ3)) +
-                            ",\"recovered\":0,\"unmatched\":0,\"rate\":20000}"),
-              std::string::npos)
-        << json.out.substr(json.out.size() > 200 ? json.out.size() - 200 : 0);
+    // The first refresh asked each silent server twice; the second knew them
+    // and asked once. None answered only the second time.
+    const std::string firstSent = std::to_string(aliveQ3 + 2 * (150 - aliveQ3));
+    const std::string tail = ",\"recovered\":0,\"unmatched\":0,\"rate\":20000}";
+    EXPECT_NE(json.out.find(",\"sent\":150" + tail + ",\n\"refreshes\":[{"), std::string::npos)
+        << json.out.substr(json.out.size() > 600 ? json.out.size() - 600 : 0);
+    EXPECT_NE(json.out.find(",\"sent\":" + firstSent + tail + ",{"), std::string::npos)
+        << json.out.substr(json.out.size() > 600 ? json.out.size() - 600 : 0);
     EXPECT_EQ(Count(json.out, "\"bAnswered\":1"), aliveQ3);
     EXPECT_EQ(Count(json.out, "\"bAnswered\":0"), 150 - aliveQ3);
     EXPECT_EQ(Count(json.out, "\"players\""), 0);

@@ -19,6 +19,7 @@ enum OptionId {
     kInFlight,
     kRate,
     kRetries,
+    kRepeat,
 };
 
 const option kOptions[] = {
@@ -35,6 +36,7 @@ const option kOptions[] = {
     {"in-flight", required_argument, nullptr, kInFlight},
     {"rate", required_argument, nullptr, kRate},
     {"retries", required_argument, nullptr, kRetries},
+    {"repeat", required_argument, nullptr, kRepeat},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -120,6 +122,8 @@ bool TakeItem(const OptionItem& item, QueryOptions& options)
         return TakeNumber(item.value, 10, 100000, options.rate);
     case kRetries:
         return TakeNumber(item.value, 0, 3, options.retries);
+    case kRepeat:
+        return TakeNumber(item.value, 1, 10, options.repeat);
     }
     return false;
 }
@@ -133,7 +137,8 @@ bool ChooseMode(QueryOptions& options, std::string* error)
     };
     const bool wantsMaster = options.master || options.masterUrl;
     const bool tunes = options.threads || options.pauseMs || options.timeoutMs || options.stopAfterMs ||
-                       options.engine || options.inFlight || options.rate || options.retries;
+                       options.engine || options.inFlight || options.rate || options.retries ||
+                       options.repeat;
     if (options.refresh) {
         if (options.master && options.masterUrl)
             return fail("give either --master or --master-url, not both");
@@ -146,7 +151,7 @@ bool ChooseMode(QueryOptions& options, std::string* error)
     }
     if (tunes)
         return fail("--threads, --pause-ms, --timeout-ms, --stop-after, --engine, --in-flight, "
-                    "--rate and --retries go with --refresh");
+                    "--rate, --retries and --repeat go with --refresh");
     if (!wantsMaster) {
         if (options.game.empty() || options.target.empty())
             return fail("need --game GAME and HOST[:PORT]");
@@ -202,7 +207,7 @@ std::string QueryUsageText()
            "       valtorin-query --game GAME --refresh [--master HOST[:PORT] | --master-url URL]\n"
            "                      [--threads N] [--pause-ms P] [--timeout-ms M]\n"
            "                      [--engine threads|inflight] [--in-flight N] [--rate R]\n"
-           "                      [--retries K] [--stop-after S] [--json]\n"
+           "                      [--retries K] [--repeat R] [--stop-after S] [--json]\n"
            "       valtorin-query --games | --version | --help\n\n"
            "  --game GAME        et, etqw, q3, q4, rtcw, cod, cod2, warsow or cod4\n"
            "  --json             print JSON instead of text\n"
@@ -220,6 +225,8 @@ std::string QueryUsageText()
            "  --in-flight N      most queries outstanding (1..20000; ScanInFlight)\n"
            "  --rate R           most requests per second (10..100000; ScanRate)\n"
            "  --retries K        further tries of a silent server (0..3; ScanRetries)\n"
+           "  --repeat R         refresh R times in this run (1..10); the JSON lists each\n"
+           "                     refresh's summary under \"refreshes\"\n"
            "  --stop-after S     stop the scan after S seconds, as the Stop button does\n"
            "  --games            list the nine games as set in config.xml\n\n"
            "A value may also follow its option after '=' (--game=q3).\n"

@@ -36,6 +36,7 @@ struct QueryOptions {
     std::optional<int> inFlight;  // ScanInFlight, 1..20000
     std::optional<int> rate;      // ScanRate, 10..100000
     std::optional<int> retries;   // ScanRetries, 0..3
+    std::optional<int> repeat;    // refreshes in one run, 1..10
 
     bool operator==(const QueryOptions&) const = default;
 };

@@ -97,15 +97,9 @@ RefreshSummary Summarise(const std::vector<SERVER_INFO>& servers, long long wall
     return summary;
 }
 
-void PrintJson(const std::vector<SERVER_INFO>& servers, const RefreshSummary& summary)
+std::string SummaryJson(const RefreshSummary& summary)
 {
-    std::string out = "{\"servers\":[";
-    for (size_t i = 0; i < servers.size(); ++i) {
-        if (i)
-            out += ",\n";
-        out += FormatRecordJson(servers[i]);
-    }
-    out += "],\n\"summary\":{\"servers\":" + std::to_string(summary.servers) +
+    return "{\"servers\":" + std::to_string(summary.servers) +
            ",\"answered\":" + std::to_string(summary.answered) +
            ",\"dead\":" + std::to_string(summary.dead) +
            ",\"wall_ms\":" + std::to_string(summary.wallMs) +
@@ -113,7 +107,27 @@ void PrintJson(const std::vector<SERVER_INFO>& servers, const RefreshSummary& su
            ",\"sent\":" + std::to_string(summary.counts.sent) +
            ",\"recovered\":" + std::to_string(summary.counts.recovered) +
            ",\"unmatched\":" + std::to_string(summary.counts.unmatched) +
-           ",\"rate\":" + std::to_string(summary.counts.rate) + "}}\n";
+           ",\"rate\":" + std::to_string(summary.counts.rate) + "}";
+}
+
+// The servers as the last refresh left them, its summary, and with --repeat
+// the summary of every refresh in turn.
+void PrintJson(const std::vector<SERVER_INFO>& servers, const std::vector<RefreshSummary>& runs)
+{
+    std::string out = "{\"servers\":[";
+    for (size_t i = 0; i < servers.size(); ++i) {
+        if (i)
+            out += ",\n";
+        out += FormatRecordJson(servers[i]);
+    }
+    out += "],\n\"summary\":" + SummaryJson(runs.back());
+    if (runs.size() > 1) {
+        out += ",\n\"refreshes\":[";
+        for (size_t i = 0; i < runs.size(); ++i)
+            out += (i ? "," : "") + SummaryJson(runs[i]);
+        out += "]";
+    }
+    out += "}\n";
     std::fputs(out.c_str(), stdout);
 }
 
@@ -135,23 +149,30 @@ int RunRefresh(const QueryOptions& options)
     ApplyOverrides(options);
     g_currentGame = static_cast<GameIndex>(game);
 
-    HeadlessProgress progress;
-    const auto started = std::chrono::steady_clock::now();
-    RunPipeline(options);
-    const auto ended = std::chrono::steady_clock::now();
-    progress.Finish();
     auto milliseconds = [](auto duration) {
         return static_cast<long long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
     };
-    const auto scanStarted = progress.ScanStarted();
-    const long long scanMs =
-        scanStarted.time_since_epoch().count() == 0 ? 0 : milliseconds(ended - scanStarted);
+    // Later refreshes of one run know what the earlier ones learnt, as a
+    // second refresh in the window does.
+    std::vector<RefreshSummary> runs;
+    std::vector<SERVER_INFO> servers;
+    for (int run = 0; run < options.repeat.value_or(1); ++run) {
+        HeadlessProgress progress;
+        const auto started = std::chrono::steady_clock::now();
+        RunPipeline(options);
+        const auto ended = std::chrono::steady_clock::now();
+        progress.Finish();
+        const auto scanStarted = progress.ScanStarted();
+        const long long scanMs =
+            scanStarted.time_since_epoch().count() == 0 ? 0 : milliseconds(ended - scanStarted);
+        servers = CopyServers(game);
+        runs.push_back(Summarise(servers, milliseconds(ended - started), scanMs));
+    }
 
-    const std::vector<SERVER_INFO> servers = CopyServers(game);
-    const RefreshSummary summary = Summarise(servers, milliseconds(ended - started), scanMs);
+    const RefreshSummary& summary = runs.back();
     if (options.json)
-        PrintJson(servers, summary);
+        PrintJson(servers, runs);
     else
         PrintText(servers, summary);
     if (summary.answered == 0)
