@@ -38,7 +38,8 @@ struct Target {
     SCAN_ENDPOINT endpoint;
     uint32_t recordIp = 0; // the record's dwIP and nPort when it was queued
     int32_t recordPort = 0;
-    int64_t sentNs = 0;
+    int64_t sentNs = 0;     // of the latest try
+    int64_t prevSentNs = 0; // of the try before it
     uint8_t tries = 0;
     bool knownDown = false;
     TargetState state = TargetState::Queued;
@@ -192,9 +193,14 @@ private:
             int tokens = m_pacer.Available(now);
             const int room = std::min(kBatch, m_settings.inFlight - m_outstanding);
             int count = 0;
-            size_t retriesInBatch = 0;
-            while (count < room && retriesInBatch < m_retries.size() && tokens >= kRetryCost) {
-                which[static_cast<size_t>(count++)] = m_retries[retriesInBatch++];
+            int retryCount = 0; // second tries lead the batch
+            while (count < room && tokens >= kRetryCost && !m_retries.empty()) {
+                const uint32_t index = m_retries.front();
+                m_retries.pop_front();
+                if (m_targets[index].state != TargetState::AwaitingRetry)
+                    continue; // its first reply was taken after all
+                which[static_cast<size_t>(count++)] = index;
+                ++retryCount;
                 tokens -= kRetryCost;
             }
             for (size_t next = m_next; count < room && next < m_targets.size() && tokens >= kFirstTryCost;
@@ -211,21 +217,26 @@ private:
             const int sent = m_transport.Send(m_protocol.request, to.data(), count, sentNs);
             if (sent < 0 && IsTransientSendError(-sent)) {
                 // Not the server's fault: the same requests go out a little later.
+                GiveBackRetries(which.data(), 0, retryCount);
                 m_sendBlockedUntilNs = now + kSendBackoffNs;
                 return;
             }
             if (sent < 0) {
                 // This destination cannot be sent to at all, as a failed send() in a worker.
-                Consume(retriesInBatch > 0);
+                GiveBackRetries(which.data(), 1, retryCount);
+                if (retryCount == 0)
+                    ++m_next;
                 Finish(which[0], nullptr, 0);
                 continue;
             }
             for (int i = 0; i < sent; ++i) {
                 const uint32_t index = which[static_cast<size_t>(i)];
-                const bool retry = static_cast<size_t>(i) < retriesInBatch;
-                Consume(retry);
+                const bool retry = i < retryCount;
+                if (!retry)
+                    ++m_next;
                 Target& target = m_targets[index];
                 target.state = TargetState::Outstanding;
+                target.prevSentNs = target.sentNs;
                 target.sentNs = sentNs;
                 ++target.tries;
                 m_deadlines.push_back({index, sentNs + m_timeoutNs, target.tries});
@@ -233,6 +244,7 @@ private:
                 ++m_counts.sent;
                 m_pacer.Take(retry ? kRetryCost : kFirstTryCost);
             }
+            GiveBackRetries(which.data(), sent, retryCount);
             ShowScanText("Scanning server " + std::to_string(m_next) + " of " +
                          std::to_string(m_targets.size()));
             if (sent < count) {
@@ -242,13 +254,12 @@ private:
         }
     }
 
-    // Takes a sent target off the front of its queue.
-    void Consume(bool retry)
+    // Puts the second tries which[from..retryCount) that did not go out back
+    // at the front of their queue, in their order.
+    void GiveBackRetries(const uint32_t* which, int from, int retryCount)
     {
-        if (retry)
-            m_retries.pop_front();
-        else
-            ++m_next;
+        for (int i = retryCount - 1; i >= from; --i)
+            m_retries.push_front(which[i]);
     }
 
     void Take(const SCAN_REPLY& reply)
@@ -259,14 +270,25 @@ private:
             return;
         }
         Target& target = m_targets[it->second];
-        if (target.state != TargetState::Outstanding) {
+        // The kernel's arrival time decides whether a reply came in time, not
+        // when this thread got round to it: a reply to the previous try that
+        // arrived within its time-out still counts as that try's answer.
+        const bool earlierTry = target.tries > 1 && reply.arrivalNs < target.sentNs &&
+                                reply.arrivalNs - target.prevSentNs <= m_timeoutNs;
+        const bool latestTry = reply.arrivalNs >= target.sentNs &&
+                               reply.arrivalNs - target.sentNs <= m_timeoutNs;
+        const bool waiting = target.state == TargetState::Outstanding ||
+                             target.state == TargetState::AwaitingRetry;
+        if (!waiting || !(earlierTry || latestTry)) {
             ++m_counts.dropped; // a second reply, or one after its time-out
             return;
         }
-        --m_outstanding;
-        const int64_t roundTripNs = std::max<int64_t>(0, reply.arrivalNs - target.sentNs);
+        if (target.state == TargetState::Outstanding)
+            --m_outstanding;
+        const int64_t sentNs = earlierTry ? target.prevSentNs : target.sentNs;
+        const int64_t roundTripNs = reply.arrivalNs - sentNs;
         const int32_t pingMs = static_cast<int32_t>((roundTripNs + kNsPerMs / 2) / kNsPerMs);
-        const bool recovered = target.tries > 1;
+        const bool recovered = latestTry && target.tries > 1;
         if (!Finish(it->second, &reply, pingMs))
             return;
         ++m_counts.answered;
