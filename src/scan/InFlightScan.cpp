@@ -123,6 +123,7 @@ public:
         LogMessage(LOG_MILESTONE, "Prepare to scan %d servers in flight (%d at most, %d per second).",
                    m_counts.queued, m_settings.inFlight, m_pacer.Rate());
         BeginScanProgress(m_targets.size());
+        const int64_t startedNs = m_transport.Clock();
         std::array<SCAN_REPLY, kBatch> replies;
         while (m_finished < m_targets.size()) {
             if (bStopScan.load()) {
@@ -137,13 +138,16 @@ public:
                 Take(replies[static_cast<size_t>(i)]);
         }
         m_counts.rate = m_pacer.Rate();
+        const auto msSince = [startedNs](int64_t ns) { return static_cast<int>((ns - startedNs) / kNsPerMs); };
         RememberScanRate(m_game, m_pacer.Rate(), m_pacer.Lowered(), m_settings.rate);
         LogMessage(LOG_OPERATION,
                    "In-flight scan %s: %d sent, %d answered (%d recovered), %d without answer, "
-                   "%d unmatched, %d dropped, %d gone, %d per second",
+                   "%d unmatched, %d dropped, %d gone, %d per second; first pass sent by %d ms, "
+                   "last request by %d ms, done at %d ms",
                    m_counts.stopped ? "stopped" : "done", m_counts.sent, m_counts.answered,
                    m_counts.recovered, m_counts.failed, m_counts.unmatched, m_counts.dropped,
-                   m_counts.gone, m_counts.rate);
+                   m_counts.gone, m_counts.rate, msSince(m_firstPassSentNs), msSince(m_lastSentNs),
+                   msSince(m_transport.Clock()));
         return m_counts;
     }
 
@@ -242,6 +246,9 @@ private:
                 m_deadlines.push_back({index, sentNs + m_timeoutNs, target.tries});
                 ++m_outstanding;
                 ++m_counts.sent;
+                m_lastSentNs = sentNs;
+                if (m_next == m_targets.size() && m_firstPassSentNs == 0)
+                    m_firstPassSentNs = sentNs;
                 m_pacer.Take(retry ? kRetryCost : kFirstTryCost);
             }
             GiveBackRetries(which.data(), sent, retryCount);
@@ -345,6 +352,8 @@ private:
     int m_outstanding = 0;
     size_t m_finished = 0;
     int64_t m_sendBlockedUntilNs = 0;
+    int64_t m_firstPassSentNs = 0; // when the last first try went out
+    int64_t m_lastSentNs = 0;
     SCAN_COUNTS m_counts;
 };
 
