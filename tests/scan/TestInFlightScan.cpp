@@ -334,6 +334,136 @@ TEST_F(InFlightScanTest, RepliesForRemovedServersAreDroppedAndAStopEndsTheScan)
     EXPECT_EQ(stopped.failed, 0) << "servers still out when stopped are not counted as silent";
 }
 
+namespace {
+
+// A transport on a clock of its own, without sockets: each server's replies
+// are scripted per try (arrival after that try's send), and the thread may
+// read a reply only some time after it arrived, as a busy thread would.
+class ScriptedTransport final : public ScanTransport {
+public:
+    struct Reply {
+        int afterTry;      // 1 or 2
+        int64_t arriveMs;  // after that try went out
+        int64_t readLagMs; // the thread reads it this much later
+    };
+    std::map<uint16_t, std::vector<Reply>> script; // by port
+    std::map<uint16_t, int> tries;
+    std::vector<SCAN_ENDPOINT> strays;
+
+    int Send(std::string_view, const SCAN_ENDPOINT* to, int count, int64_t& sentNs) override
+    {
+        sentNs = m_now;
+        for (int i = 0; i < count; ++i) {
+            const int attempt = ++tries[to[i].port];
+            for (const Reply& r : script[to[i].port])
+                if (r.afterTry == attempt)
+                    m_pending.push_back({to[i], m_now + r.arriveMs * kMs, m_now + (r.arriveMs + r.readLagMs) * kMs});
+        }
+        return count;
+    }
+
+    int Receive(SCAN_REPLY* out, int capacity, int waitMs) override
+    {
+        for (const SCAN_ENDPOINT& from : strays)
+            m_pending.push_back({from, m_now, m_now});
+        strays.clear();
+        int64_t next = m_now + static_cast<int64_t>(waitMs) * kMs;
+        for (const Pending& p : m_pending)
+            next = std::min(next, std::max(p.readAt, m_now));
+        m_now = next;
+        int got = 0;
+        for (auto it = m_pending.begin(); it != m_pending.end() && got < capacity;) {
+            if (it->readAt > m_now) {
+                ++it;
+                continue;
+            }
+            SCAN_REPLY& reply = out[got++];
+            reply.from = it->from;
+            reply.arrivalNs = it->arrival;
+            reply.bytes = kReply;
+            reply.length = static_cast<int32_t>(std::strlen(kReply));
+            it = m_pending.erase(it);
+        }
+        return got;
+    }
+
+    int64_t Clock() const override { return m_now; }
+
+    static constexpr int64_t kMs = 1000000;
+
+private:
+    struct Pending {
+        SCAN_ENDPOINT from;
+        int64_t arrival;
+        int64_t readAt;
+    };
+    static constexpr const char* kReply =
+        "\xFF\xFF\xFF\xFFstatusResponse\n\\sv_hostname\\scripted\\mapname\\q3dm17\n";
+    int64_t m_now = 1000 * kMs;
+    std::vector<Pending> m_pending;
+};
+
+} // namespace
+
+// The kernel's arrival time, not the moment the thread reads a reply, decides
+// which try a reply answers, whether it came in time and what ping it shows.
+TEST_F(InFlightScanTest, ArrivalTimesDecideWhichTryAReplyAnswers)
+{
+    struct Case {
+        const char* name;
+        std::vector<ScriptedTransport::Reply> replies;
+        bool knownDown;
+        int sends;
+        bool answered;
+        int32_t ping;
+    };
+    const Case cases[] = {
+        {"prompt reply", {{1, 50, 0}}, false, 1, true, 50},
+        {"in time, read after the deadline", {{1, 900, 300}}, false, 2, true, 900},
+        // Known down, so no second try whose answer it could pass for.
+        {"after the time-out", {{1, 1100, 0}}, true, 1, false, PING_NO_ANSWER},
+        {"only the second try answers", {{2, 40, 0}}, false, 2, true, 40},
+        {"answered twice", {{1, 30, 0}, {1, 35, 0}}, false, 1, true, 30},
+        {"silent on its previous scan too", {}, true, 1, false, PING_NO_ANSWER},
+        {"silent", {}, false, 2, false, PING_NO_ANSWER},
+    };
+    ScriptedTransport transport;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const uint16_t port = static_cast<uint16_t>(27960 + i);
+        const int32_t nIndex = AddServer(GAME_Q3, "10.9.8.7", port, false);
+        transport.script[port] = cases[i].replies;
+        if (cases[i].knownDown) {
+            SERVER_COLLECTION& servers = GameServers(GAME_Q3);
+            std::lock_guard<std::mutex> lock(servers.lock);
+            servers.vServers[static_cast<size_t>(nIndex)].cFailures = 1;
+            servers.vServers[static_cast<size_t>(nIndex)].dwPing = PING_NO_ANSWER;
+        }
+    }
+    transport.strays.push_back({0x0A090807, 9});
+    m_settings.timeoutMs = 1000;
+    m_settings.rate = 100000;
+
+    const SCAN_COUNTS counts = RunInFlightScan(GAME_Q3, nullptr, m_settings, Quake3Protocol(GAME_Q3), transport);
+
+    const std::vector<SERVER_INFO> records = Records(GAME_Q3);
+    ASSERT_EQ(records.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const SERVER_INFO& record = records[i];
+        EXPECT_EQ(transport.tries[static_cast<uint16_t>(record.nPort)], c.sends);
+        EXPECT_EQ(record.bAnswered, c.answered ? 1 : 0);
+        EXPECT_EQ(record.dwPing, c.ping);
+        EXPECT_EQ(FieldText(record.szServerName), c.answered ? "scripted" : "");
+        EXPECT_EQ(record.cFailures, c.answered ? 0 : (c.knownDown ? 2 : 1));
+    }
+    EXPECT_EQ(counts.answered, 4);
+    EXPECT_EQ(counts.recovered, 1) << "only the reply to the second try";
+    EXPECT_EQ(counts.unmatched, 1);
+    EXPECT_EQ(counts.dropped, 2) << "the late reply and the second of two";
+    EXPECT_EQ(g_afterEach.size(), std::size(cases));
+}
+
 TEST(ScanPacerTest, LowersTheRateWhenManyAnswersNeededASecondTry)
 {
     constexpr int64_t kSecond = 1000000000;
