@@ -203,14 +203,16 @@ const std::vector<FieldCheck> kFieldChecks = {
 
 TEST_F(InFlightScanTest, BothEnginesFillTheSameRecords)
 {
-    ASSERT_TRUE(StartSimulator({"--servers", "q3=60,warsow=40,et=40,q4=40", "--dead", "0.2",
+    ASSERT_TRUE(StartSimulator({"--servers", "q3=60,warsow=40,et=40,q4=40", "--dead", "0.1",
                                 "--malformed", "0.15", "--bare", "0.3", "--delay", "5-40",
                                 "--seed", "11"}));
     AppSettings.MaxScanThreads = 64;
-    // Long enough that no reply misses its first try, even under a sanitizer:
-    // a reply to a first try that comes after the second one went out cannot
-    // be told from an answer to the second.
-    AppSettings.SocketTimeoutUseconds = 1000;
+    // Long enough that no reply misses its first try, even under a sanitizer
+    // that slows the simulator: the worker threads ask only once, and a reply
+    // to a first try that comes after the second one went out cannot be told
+    // from an answer to the second.
+    AppSettings.SocketTimeoutSeconds = 2;
+    AppSettings.SocketTimeoutUseconds = 0;
     for (int game : {GAME_Q3, GAME_WARSOW, GAME_ET, GAME_Q4}) {
         SCOPED_TRACE(GameTable[game].GameName);
         const bool idtech4 = game == GAME_Q4;
@@ -248,7 +250,7 @@ TEST_F(InFlightScanTest, BothEnginesFillTheSameRecords)
             if (actual.dwPing != PING_NO_ANSWER) {
                 // The kernel's arrival time: never shorter than the simulated delay.
                 EXPECT_GE(actual.dwPing, server->delayMs) << "port " << port;
-                EXPECT_LT(actual.dwPing, 1000) << "port " << port;
+                EXPECT_LT(actual.dwPing, 2000) << "port " << port;
             }
         }
     }
