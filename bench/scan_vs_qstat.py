@@ -44,7 +44,7 @@ gametype Q3GM new extend Q3M
 end
 """
 
-# name: (size key, threads, pause ms)
+# Worker-thread scenarios, name: (size key, threads, pause ms)
 SCENARIOS = {
     "a": ("n", 32, 100),
     "b": ("n", 256, 100),
@@ -52,6 +52,21 @@ SCENARIOS = {
     "d": ("big", 32, 100),
     "e": ("big", 256, 0),
 }
+
+# In-flight scenarios, name: (size key, --rate or None for the default); each
+# refreshes twice with the same user folder (the second knows the dead servers).
+INFLIGHT_SCENARIOS = {
+    "f": ("n", None),
+    "g": ("n", 20000),
+    "h": ("big", None),
+}
+DEFAULT_RATE = 2000  # the ScanRate default
+
+# The slow line: N servers behind a 10 Mbit/s loopback, inside a network
+# namespace of its own (unshare -n), for both engines and qstat.
+SLOW_LINE = "s"
+SLOW_LINE_QDISC = ["tc", "qdisc", "add", "dev", "lo", "root", "tbf", "rate", "10mbit", "burst", "32kbit",
+                   "latency", "100ms"]
 
 
 class SetupError(Exception):
@@ -67,14 +82,18 @@ def parse_args():
         prog="bench/scan_vs_qstat",
         description="Time a Quake III refresh by valtorin-query against qstat on simulated servers.",
         epilog="Scenarios: a = N servers, 32 threads, pause 100; b = N, 256 threads, pause 100; "
-        "c = N, 256 threads, pause 0; d = BIG, 32 threads, pause 100; e = BIG, 256 threads, pause 0.",
+        "c = N, 256 threads, pause 0; d = BIG, 32 threads, pause 100; e = BIG, 256 threads, pause 0; "
+        "in flight, two refreshes each: f = N at the default rate; g = N at --rate 20000; "
+        "h = BIG at the default rate; s = N behind a 10 Mbit/s loopback in a network namespace "
+        "(both engines twice, qstat once; needs unshare and tc).",
     )
     p.add_argument("--bin", help="folder holding vltr-sim and valtorin-query (skips the build)")
     p.add_argument("--no-build", action="store_true",
                    help="use the binaries already in build-bench/bin (also: VLTR_BENCH_NO_BUILD=1)")
     p.add_argument("--servers", "-n", type=int, default=5000, help="N (default 5000)")
     p.add_argument("--big", type=int, default=20000, help="BIG (default 20000)")
-    p.add_argument("--scenarios", default="a,b,c,d,e", help="which to run, e.g. a or a,c (default all)")
+    p.add_argument("--scenarios", default="a,b,c,d,e,f,g,h",
+                   help="which to run, e.g. a or a,f (default all)")
     p.add_argument("--quick", action="store_true", help="smoke run: scenario a with N=500")
     p.add_argument("--timeout-ms", type=int, default=1000, help="per-server time-out, both tools (default 1000)")
     p.add_argument("--seed", type=int, default=1, help="simulator seed (default 1)")
@@ -83,14 +102,15 @@ def parse_args():
                    help="qstat -sendinterval in ms (default: qstat's own, 5)")
     p.add_argument("--keep", action="store_true", help="keep the work folder (outputs, manifests)")
     p.add_argument("--json-out", help="also write the figures to this file as JSON")
+    p.add_argument("--inside-namespace", action="store_true", help=argparse.SUPPRESS)
     args = p.parse_args()
     if args.quick:
         args.servers = 500
         args.scenarios = "a"
     names = [s.strip() for s in args.scenarios.split(",") if s.strip()]
     for s in names:
-        if s not in SCENARIOS:
-            p.error("unknown scenario '%s' (a..e)" % s)
+        if s not in SCENARIOS and s not in INFLIGHT_SCENARIOS and s != SLOW_LINE:
+            p.error("unknown scenario '%s' (a..h, s)" % s)
     args.scenario_names = names
     if args.servers < 1 or args.big < 1 or args.timeout_ms < 1:
         p.error("sizes and time-out must be positive")
@@ -211,9 +231,12 @@ def read_time_v(path):
     return wall, cpu, rss
 
 
-def run_ours(query, sim, threads, pause, timeout_ms, workdir, tag):
-    user = os.path.join(workdir, "user-" + tag)
-    os.makedirs(user)
+def run_ours(query, sim, tuning, timeout_ms, workdir, tag, user=None):
+    """One refresh; `tuning` is the engine's part of the command line. A
+    given `user` folder is reused (what the earlier refresh learnt stays)."""
+    if user is None:
+        user = os.path.join(workdir, "user-" + tag)
+        os.makedirs(user)
     env = dict(os.environ)
     env["VALTORIN_USER_DIR"] = user + "/"
     env["VALTORIN_COMMON_DIR"] = user + "/common/"
@@ -221,8 +244,8 @@ def run_ours(query, sim, threads, pause, timeout_ms, workdir, tag):
     time_path = os.path.join(workdir, "ours-%s.time" % tag)
     err_path = os.path.join(workdir, "ours-%s.err" % tag)
     cmd = ["/usr/bin/time", "-v", "-o", time_path, query, "--game", "q3", "--refresh",
-           "--master", "127.0.0.1:%d" % sim.master_port, "--threads", str(threads),
-           "--pause-ms", str(pause), "--timeout-ms", str(timeout_ms), "--json"]
+           "--master", "127.0.0.1:%d" % sim.master_port] + tuning + [
+           "--timeout-ms", str(timeout_ms), "--json"]
     with open(out_path, "w") as out, open(err_path, "w") as err:
         rc = subprocess.run(cmd, stdout=out, stderr=err, env=env).returncode
     try:
@@ -232,6 +255,10 @@ def run_ours(query, sim, threads, pause, timeout_ms, workdir, tag):
         raise SetupError("valtorin-query (exit %d) printed no summary: %s; see %s" % (rc, e, err_path))
     wall, cpu, rss = read_time_v(time_path)
     order = [s["nPort"] for s in doc["servers"]]
+    # Reported ping minus the simulator's configured delay, per answered live server.
+    ping_errors = sorted(s["dwPing"] - sim.servers[s["nPort"]][1] for s in doc["servers"]
+                         if s.get("bAnswered") and s["nPort"] in sim.servers
+                         and sim.servers[s["nPort"]][0] != "dead")
     return {
         "exit": rc,
         "wall_s": wall,
@@ -243,8 +270,30 @@ def run_ours(query, sim, threads, pause, timeout_ms, workdir, tag):
         "wall_ms": summary["wall_ms"],
         "scan_ms": summary["scan_ms"],
         "master_ms": summary["wall_ms"] - summary["scan_ms"],
+        "sent": summary.get("sent"),
+        "recovered": summary.get("recovered"),
+        "unmatched": summary.get("unmatched"),
+        "end_rate": summary.get("rate"),
+        "ping_p50": percentile(ping_errors, 50),
+        "ping_p99": percentile(ping_errors, 99),
         "order": order,
+        "user": user,
+        "refreshes": doc.get("refreshes", [summary]),
     }
+
+
+def percentile(ordered, p):
+    if not ordered:
+        return None
+    return ordered[min(len(ordered) - 1, int(round(p / 100.0 * (len(ordered) - 1))))]
+
+
+def thread_tuning(threads, pause):
+    return ["--engine", "threads", "--threads", str(threads), "--pause-ms", str(pause)]
+
+
+def inflight_tuning(rate):
+    return ["--engine", "inflight"] + (["--rate", str(rate)] if rate else [])
 
 
 def list_schedule_bound(order, sim, threads, pause, timeout_ms):
@@ -323,7 +372,11 @@ def main():
 
     sizes = {"n": args.servers, "big": args.big}
     notes = []
-    for key in sorted({SCENARIOS[name][0] for name in args.scenario_names}):
+    if args.inside_namespace:
+        return run_slow_line(sim_bin, query_bin, qstat_bin, args)
+    size_keys = {(SCENARIOS.get(name) or INFLIGHT_SCENARIOS.get(name) or ("n",))[0]
+                 for name in args.scenario_names}
+    for key in sorted(size_keys):
         if sim_descriptors(sizes[key]) > fd_limit:
             fitted = fd_limit - sim_descriptors(0) - 16
             notes.append("N=%d needs %d descriptors but the hard limit here is %d: ran N=%d instead"
@@ -342,11 +395,19 @@ def main():
                                                  else "default (5 ms)"))
 
     rows = []
+    inflight_rows = []
     base_rss = {}
     qstat_cache = {}
     sims = {}
     try:
         for name in args.scenario_names:
+            if name == SLOW_LINE:
+                start_slow_line(sim_bin, args, sizes["n"])
+                continue
+            if name in INFLIGHT_SCENARIOS:
+                inflight_rows += run_inflight_scenario(name, sizes, sims, base_rss, sim_bin, query_bin,
+                                                       args, workdir)
+                continue
             size_key, threads, pause = SCENARIOS[name]
             n = sizes[size_key]
             if threads not in base_rss:
@@ -356,8 +417,8 @@ def main():
                 log("[base] valtorin-query on %d servers, %d threads ..." % (base_n, threads))
                 if base_n not in sims:
                     sims[base_n] = Sim(sim_bin, base_n, args.seed, workdir, 900 + base_n)
-                base = run_ours(query_bin, sims[base_n], threads, pause, args.timeout_ms, workdir,
-                                "base-t%d" % threads)
+                base = run_ours(query_bin, sims[base_n], thread_tuning(threads, pause), args.timeout_ms,
+                                workdir, "base-t%d" % threads)
                 base_rss[threads] = (base_n, base["rss_kb"])
                 log("[base] peak RSS %d KiB" % base["rss_kb"])
             if n not in sims:
@@ -365,7 +426,8 @@ def main():
                 sims[n] = Sim(sim_bin, n, args.seed, workdir, min(86400, 900 + n))
             sim = sims[n]
             log("[%s] N=%d (%d alive), %d threads, pause %d ms: valtorin-query ..." % (name, n, sim.alive, threads, pause))
-            ours = run_ours(query_bin, sim, threads, pause, args.timeout_ms, workdir, "%s-%d" % (name, n))
+            ours = run_ours(query_bin, sim, thread_tuning(threads, pause), args.timeout_ms, workdir,
+                            "%s-%d" % (name, n))
             bound_ms, unknown = list_schedule_bound(ours["order"], sim, threads, pause, args.timeout_ms)
             log("[%s]   ours: wall %.2f s (wall_ms %d = master %d + scan %d), answered %d/%d, cpu %.2f s, "
                 "peak RSS %d KiB; bound %d ms" % (name, ours["wall_s"], ours["wall_ms"], ours["master_ms"],
@@ -401,7 +463,67 @@ def main():
     log("")
     log("load average at end: %.2f %.2f %.2f" % os.getloadavg())
     log("")
-    log("valtorin-query (wall from time -v; master = wall_ms - scan_ms; bound = list-scheduling makespan;")
+    if rows:
+        print_thread_table(rows)
+    return finish(args, notes, rows, inflight_rows, workdir)
+
+
+def start_slow_line(sim_bin, args, n):
+    """Runs this script again inside a new network namespace (scenario s)."""
+    if not shutil.which("unshare") or not shutil.which("tc"):
+        log("[s] skipped: unshare or tc (iproute2) is missing")
+        return
+    cmd = ["unshare", "-n", sys.executable, os.path.abspath(__file__), "--inside-namespace",
+           "--bin", os.path.dirname(sim_bin), "--servers", str(n), "--timeout-ms", str(args.timeout_ms),
+           "--seed", str(args.seed), "--scenarios", SLOW_LINE]
+    if args.no_qstat:
+        cmd.append("--no-qstat")
+    if args.qstat_sendinterval is not None:
+        cmd += ["--qstat-sendinterval", str(args.qstat_sendinterval)]
+    r = subprocess.run(cmd)
+    if r.returncode != 0:
+        log("[s] the slow-line run failed (exit %d)" % r.returncode)
+
+
+def run_slow_line(sim_bin, query_bin, qstat_bin, args):
+    """Inside the namespace: loopback up and limited, then both engines twice and qstat once."""
+    if subprocess.run(["ip", "link", "set", "lo", "up"]).returncode != 0:
+        log("[s] cannot bring up the namespace's loopback")
+        return 1
+    if subprocess.run(SLOW_LINE_QDISC).returncode != 0:
+        log("[s] tc/tbf is not permitted here: no slow-line figures")
+        return 1
+    n = args.servers
+    workdir = tempfile.mkdtemp(prefix="scan_vs_qstat-slow-")
+    log("[s] N=%d behind '%s'" % (n, " ".join(SLOW_LINE_QDISC)))
+    sim = Sim(sim_bin, n, args.seed, workdir, min(86400, 900 + n))
+    results = []
+    try:
+        for engine, tuning in (("in flight", inflight_tuning(None)), ("threads 256/0", thread_tuning(256, 0))):
+            ours = run_ours(query_bin, sim, tuning + ["--repeat", "2"], args.timeout_ms, workdir,
+                            "s-" + engine.split()[0])
+            for run, refresh in zip(("first", "second"), ours["refreshes"]):
+                results.append((engine, run, refresh["answered"], refresh["wall_ms"] / 1000.0,
+                                refresh.get("recovered"), refresh.get("rate")))
+        if not args.no_qstat:
+            q = run_qstat(qstat_bin, sim, 256, args.timeout_ms, workdir, "s-%d" % n, args.qstat_sendinterval)
+            results.append(("qstat -maxsim 256", "first", q["answered"], q["wall_s"], None, None))
+    finally:
+        sim.stop()
+        shutil.rmtree(workdir, ignore_errors=True)
+    log("")
+    log("slow line (10 Mbit/s loopback): N=%d, %d alive" % (n, sim.alive))
+    head = "%-18s %-7s | %12s %8s | %8s %9s %8s"
+    log(head % ("who", "run", "answered/ok", "share", "wall s", "recovered", "end rate"))
+    for who, run, answered, wall, recovered, rate in results:
+        log(head % (who, run, "%d/%d" % (answered, sim.alive), "%.1f%%" % (100.0 * answered / sim.alive),
+                    "%.2f" % wall, fmt(recovered, "d"), fmt(rate, "d")))
+    return 0
+
+
+def print_thread_table(rows):
+    log("valtorin-query, worker threads (wall from time -v; master = wall_ms - scan_ms;")
+    log("  bound = list-scheduling makespan;")
     log("  KiB/sv>base = (peak RSS - peak RSS of a refresh of max(10, threads) servers) / extra servers)")
     head = "%-3s %6s %4s %5s | %8s %8s %8s %8s %10s | %12s | %9s %9s %11s"
     log(head % ("sc", "N", "thr", "pause", "wall s", "master s", "scan s", "bound s", "scan/bound",
@@ -416,24 +538,94 @@ def main():
                     "%.1f" % (o["rss_kb"] / 1024.0),
                     fmt((o["rss_kb"] - r["base_rss_kb"]) / (r["n"] - r["base_n"]) if r["n"] > r["base_n"] else None,
                         ".2f")))
-    if not args.no_qstat:
-        log("")
-        log("qstat on the same servers (-maxsim = threads; no pause)")
-        head = "%-3s %6s %4s | %8s %8s %12s %9s %9s | %14s %s"
-        log(head % ("sc", "N", "thr", "wall s", "queried", "answered/ok", "CPU ms/sv", "RSS MiB",
-                    "ours/qstat wall", "list from"))
-        for r in rows:
-            q = r["qstat"]
-            log(head % (r["scenario"], r["n"], r["threads"], "%.2f" % q["wall_s"], q["queried"],
-                        "%d/%d" % (q["answered"], r["alive"]), "%.3f" % (1000.0 * q["cpu_s"] / r["n"]),
-                        "%.1f" % (q["rss_kb"] / 1024.0),
-                        fmt(r["ours"]["wall_s"] / q["wall_s"] if q["wall_s"] else None, ".2f"),
-                        q["source"]))
+
+
+def run_inflight_scenario(name, sizes, sims, base_rss, sim_bin, query_bin, args, workdir):
+    size_key, rate = INFLIGHT_SCENARIOS[name]
+    n = sizes[size_key]
+    if "inflight" not in base_rss:
+        base_n = 10
+        log("[base] valtorin-query in flight on %d servers ..." % base_n)
+        if base_n not in sims:
+            sims[base_n] = Sim(sim_bin, base_n, args.seed, workdir, 900 + base_n)
+        base = run_ours(query_bin, sims[base_n], inflight_tuning(None), args.timeout_ms, workdir, "base-inflight")
+        base_rss["inflight"] = (base_n, base["rss_kb"])
+        log("[base] peak RSS %d KiB" % base["rss_kb"])
+    if n not in sims:
+        sims[n] = Sim(sim_bin, n, args.seed, workdir, min(86400, 900 + n))
+    sim = sims[n]
+    log("[%s] N=%d (%d alive), in flight, rate %s: two refreshes in one run ..." % (name, n, sim.alive, rate or "default"))
+    ours = run_ours(query_bin, sim, inflight_tuning(rate) + ["--repeat", "2"], args.timeout_ms, workdir,
+                    "%s-%d" % (name, n))
+    rows = []
+    for run, refresh in zip(("first", "second"), ours["refreshes"]):
+        # The floor: every request at the configured rate, then the last one's time-out.
+        floor_ms = 1000.0 * refresh["sent"] / (rate or DEFAULT_RATE) + args.timeout_ms if refresh["sent"] else None
+        log("[%s]   %s: wall %d ms (master %d + scan %d ms), answered %d/%d, sent %d, recovered %d, "
+            "unmatched %d, end rate %d, floor %s ms"
+            % (name, run, refresh["wall_ms"], refresh["wall_ms"] - refresh["scan_ms"], refresh["scan_ms"],
+               refresh["answered"], sim.alive, refresh["sent"], refresh["recovered"], refresh["unmatched"],
+               refresh["rate"], fmt(floor_ms, ".0f")))
+        rows.append({"scenario": name, "run": run, "n": n, "alive": sim.alive, "rate": rate or DEFAULT_RATE,
+                     "floor_ms": floor_ms, "refresh": refresh})
+    log("[%s]   both: cpu %.2f s, peak RSS %d KiB, ping error (second refresh) p50 %s p99 %s ms"
+        % (name, ours["cpu_s"], ours["rss_kb"], ours["ping_p50"], ours["ping_p99"]))
+    rows[-1]["process"] = {"cpu_s": ours["cpu_s"], "rss_kb": ours["rss_kb"], "ping_p50": ours["ping_p50"],
+                           "ping_p99": ours["ping_p99"], "base_n": base_rss["inflight"][0],
+                           "base_rss_kb": base_rss["inflight"][1]}
+    return rows
+
+
+def print_inflight_table(rows):
+    log("")
+    log("valtorin-query, in flight, two refreshes per run (wall = the refresh's own wall_ms; floor =")
+    log("  requests sent / rate + time-out; ping error = reported ping - configured delay of answered live")
+    log("  servers after the second refresh; CPU per server over both refreshes; KiB/sv>base against a")
+    log("  run on 10 servers)")
+    head = "%-3s %6s %6s %6s | %7s %8s %7s %7s %10s | %12s %6s %5s %5s | %6s %6s | %9s %7s %11s"
+    log(head % ("sc", "N", "run", "rate", "wall s", "master s", "scan s", "floor s", "scan/floor",
+                "answered/ok", "sent", "recov", "unm", "ping50", "ping99", "CPU ms/sv", "RSS MiB",
+                "KiB/sv>base"))
+    for r in rows:
+        o = r["refresh"]
+        p = r.get("process")
+        log(head % (r["scenario"], r["n"], r["run"], r["rate"], "%.2f" % (o["wall_ms"] / 1000.0),
+                    "%.2f" % ((o["wall_ms"] - o["scan_ms"]) / 1000.0), "%.2f" % (o["scan_ms"] / 1000.0),
+                    fmt(r["floor_ms"] / 1000.0 if r["floor_ms"] else None, ".2f"),
+                    fmt(o["scan_ms"] / r["floor_ms"] if r["floor_ms"] else None, ".3f"),
+                    "%d/%d" % (o["answered"], r["alive"]), o["sent"], o["recovered"], o["unmatched"],
+                    fmt(p["ping_p50"] if p else None, "d"), fmt(p["ping_p99"] if p else None, "d"),
+                    fmt(1000.0 * p["cpu_s"] / (2 * r["n"]) if p else None, ".3f"),
+                    fmt(p["rss_kb"] / 1024.0 if p else None, ".1f"),
+                    fmt((p["rss_kb"] - p["base_rss_kb"]) / (r["n"] - p["base_n"])
+                        if p and r["n"] > p["base_n"] else None, ".2f")))
+
+
+def print_qstat_table(rows):
+    log("")
+    log("qstat on the same servers (-maxsim = threads; no pause)")
+    head = "%-3s %6s %4s | %8s %8s %12s %9s %9s | %14s %s"
+    log(head % ("sc", "N", "thr", "wall s", "queried", "answered/ok", "CPU ms/sv", "RSS MiB",
+                "ours/qstat wall", "list from"))
+    for r in rows:
+        q = r["qstat"]
+        log(head % (r["scenario"], r["n"], r["threads"], "%.2f" % q["wall_s"], q["queried"],
+                    "%d/%d" % (q["answered"], r["alive"]), "%.3f" % (1000.0 * q["cpu_s"] / r["n"]),
+                    "%.1f" % (q["rss_kb"] / 1024.0),
+                    fmt(r["ours"]["wall_s"] / q["wall_s"] if q["wall_s"] else None, ".2f"),
+                    q["source"]))
+
+
+def finish(args, notes, rows, inflight_rows, workdir):
+    if inflight_rows:
+        print_inflight_table(inflight_rows)
+    if not args.no_qstat and rows:
+        print_qstat_table(rows)
     for n in notes:
         log("note: " + n)
     if args.json_out:
         with open(args.json_out, "w") as f:
-            json.dump({"notes": notes, "rows": rows}, f, indent=1)
+            json.dump({"notes": notes, "rows": rows, "inflight": inflight_rows}, f, indent=1)
     if args.keep:
         log("outputs kept in %s" % workdir)
     else:

@@ -85,6 +85,29 @@ bool SendAll(int socket, const void* bytes, size_t length)
     return sent == static_cast<ssize_t>(length);
 }
 
+// Hands each entry of a Quake III-family reply datagram to `onEntry(ip,
+// port)`; true when the entries ended at an end marker.
+template <typename OnEntry>
+bool WalkQ3Entries(const char* datagram, int32_t length, OnEntry&& onEntry)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(datagram);
+    const size_t size = static_cast<size_t>(length);
+    const void* separator = std::memchr(bytes, '\\', size);
+    if (!separator)
+        return false;
+    size_t at = static_cast<size_t>(static_cast<const uint8_t*>(separator) - bytes) + 1;
+    while (size - at >= kQ3LastEntrySize) {
+        const uint8_t* entry = bytes + at;
+        if (StartsWithEndMarker(entry))
+            return true;
+        onEntry(BigEndian32(entry), static_cast<uint16_t>((entry[4] << 8) | entry[5]));
+        if (size - at < kQ3EntrySize)
+            break; // that was the separator-less last entry
+        at += kQ3EntrySize;
+    }
+    return false;
+}
+
 struct Datagram {
     std::unique_ptr<char[]> bytes; // null when the receive gave nothing
     int32_t length = 0;
@@ -128,6 +151,13 @@ int Q3_GetServers(int game, int32_t* newServers)
 
 int Q3_GetServersWithIdleLimit(int game, int idleLimitMs, int32_t* newServers)
 {
+    MASTER_WAIT wait;
+    wait.idleLimitMs = idleLimitMs;
+    return Q3_GetServersWithWait(game, wait, newServers);
+}
+
+int Q3_GetServersWithWait(int game, MASTER_WAIT wait, int32_t* newServers)
+{
     if (newServers)
         *newServers = 0;
     if (!IsGame(game))
@@ -153,28 +183,38 @@ int Q3_GetServersWithIdleLimit(int game, int idleLimitMs, int32_t* newServers)
 
     std::vector<Datagram> kept;
     kept.reserve(MASTER_MAX_DATAGRAMS);
+    bool listComplete = false;
+    const char* endReason = "datagram limit";
     while (static_cast<int>(kept.size()) < MASTER_MAX_DATAGRAMS) {
         pollfd pfd{socket, POLLIN, 0};
-        int ready = ::poll(&pfd, 1, idleLimitMs);
-        if (ready == 0)
-            break; // idle limit
+        int ready = ::poll(&pfd, 1, listComplete ? wait.graceMs : wait.idleLimitMs);
+        if (ready == 0) {
+            endReason = listComplete ? "list complete" : "idle limit";
+            break;
+        }
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
+            endReason = "poll failed";
             break;
         }
         if (pfd.revents & POLLIN) {
             LogMessage(LOG_TRACE, "\nFD_READ: %d, %d", 0, static_cast<int>(kept.size()));
             Datagram d;
-            d.bytes = ReceivePacket(socket, &d.length, idleLimitMs); // readable already
+            d.bytes = ReceivePacket(socket, &d.length, 0); // readable already
+            if (d.bytes && Q3_CarriesEndMarker(d.bytes.get(), d.length))
+                listComplete = true;
             kept.push_back(std::move(d)); // kept even when empty: it counts towards the limit
         }
         if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) {
             LogMessage(LOG_TRACE, "\nFD_CLOSE: %d", SocketError(socket));
+            endReason = "socket error";
             break;
         }
     }
     CloseUdpSocket(socket);
+    LogMessage(LOG_OPERATION, "Master exchange ended: %s after %d datagrams", endReason,
+               static_cast<int>(kept.size()));
 
     int32_t added = 0;
     for (Datagram& d : kept) {
@@ -192,28 +232,20 @@ int32_t Q3_ParseServers(const char* datagram, int32_t length, int game)
 {
     if (!datagram || length <= 0 || !IsGame(game))
         return 0;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(datagram);
-    const size_t size = static_cast<size_t>(length);
-
-    const void* separator = std::memchr(bytes, '\\', size);
-    if (!separator)
-        return 0;
-    size_t at = static_cast<size_t>(static_cast<const uint8_t*>(separator) - bytes) + 1;
-
     ServerAddedFn onServerAdded = Q3_Receivers().onServerAdded;
     int32_t added = 0;
-    while (size - at >= kQ3LastEntrySize) {
-        const uint8_t* entry = bytes + at;
-        if (StartsWithEndMarker(entry))
-            break;
-        uint16_t port = static_cast<uint16_t>((entry[4] << 8) | entry[5]);
-        if (MergeAddress(game, BigEndian32(entry), port, Family::Quake3, onServerAdded))
+    WalkQ3Entries(datagram, length, [&](uint32_t ip, uint16_t port) {
+        if (MergeAddress(game, ip, port, Family::Quake3, onServerAdded))
             ++added;
-        if (size - at < kQ3EntrySize)
-            break; // that was the separator-less last entry
-        at += kQ3EntrySize;
-    }
+    });
     return added;
+}
+
+bool Q3_CarriesEndMarker(const char* datagram, int32_t length)
+{
+    if (!datagram || length <= 0)
+        return false;
+    return WalkQ3Entries(datagram, length, [](uint32_t, uint16_t) {});
 }
 
 int Q4_GetServers(int game, int timeoutMs, int32_t* newServers)

@@ -38,6 +38,10 @@ enum MasterResult : int {
 
 // A Quake III-family exchange ends after this long without any socket event.
 inline constexpr int MASTER_IDLE_LIMIT_MS = 4000;
+// ... or this long after the last datagram once one carried the end marker
+// (the "MasterGrace" setting's default). A master that puts the marker on
+// every datagram sends them in one burst, so each datagram restarts it.
+inline constexpr int MASTER_GRACE_MS = 250;
 // ... or once this many datagrams have been kept.
 inline constexpr int MASTER_MAX_DATAGRAMS = 150;
 // An idTech 4 exchange reads at most this many datagrams.
@@ -55,13 +59,21 @@ extern const uint8_t Q4_MASTER_REQUEST[Q4_MASTER_REQUEST_SIZE];
 // The text is cut to fit the buffer. 0 for a game outside 0..8.
 size_t Q3_ComposeMasterRequest(int game, char (&buffer)[MASTER_REQUEST_CAPACITY]);
 
+// How long a Quake III-family exchange waits for the next datagram.
+struct MASTER_WAIT {
+    int idleLimitMs = MASTER_IDLE_LIMIT_MS; // until the end marker has come
+    int graceMs = MASTER_GRACE_MS;          // from then on
+};
+
 // Asks the game's master (MasterServer, low 16 bits of MasterServerPort) for
 // its list and merges every datagram of the answer, in arrival order.
 //
 // The request goes out once, right after the socket is open (a connected UDP
 // socket gives no connect notice). The exchange ends when no datagram or
-// socket error came for `idleLimitMs`, on a socket error (an ICMP "port
-// unreachable", say), or after MASTER_MAX_DATAGRAMS datagrams. Events are
+// socket error came for the idle limit, or for the grace once a datagram
+// carried the end marker, on a socket error (an ICMP "port unreachable",
+// say), or after MASTER_MAX_DATAGRAMS datagrams; the reason is logged as an
+// operation ("Master exchange ended: ..."). Events are
 // logged at level 0: "\nFD_CONNECT: %d" when the request goes out,
 // "\nFD_READ: %d, %d" (error, datagrams kept so far) per datagram,
 // "\nFD_CLOSE: %d" (socket error) when an error ends the exchange.
@@ -71,9 +83,14 @@ size_t Q3_ComposeMasterRequest(int game, char (&buffer)[MASTER_REQUEST_CAPACITY]
 // outside 0..8 gives MASTER_NO_SOCKET.
 int Q3_GetServers(int game, int32_t* newServers = nullptr);
 
-// Q3_GetServers with another idle limit (tests of what an answer yields need
-// not sit out MASTER_IDLE_LIMIT_MS each time).
+// Q3_GetServers with other waits (the refresh passes the "MasterGrace"
+// setting; tests of what an answer yields need not sit out the idle limit).
+int Q3_GetServersWithWait(int game, MASTER_WAIT wait, int32_t* newServers);
 int Q3_GetServersWithIdleLimit(int game, int idleLimitMs, int32_t* newServers);
+
+// True when the datagram's entries end with an "EOT\0" or "EOF\0" marker
+// (read the way Q3_ParseServers reads them).
+bool Q3_CarriesEndMarker(const char* datagram, int32_t length);
 
 // Merges one Quake III-family reply datagram into game `game` and returns the
 // number of records it added.

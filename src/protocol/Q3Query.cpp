@@ -290,6 +290,52 @@ void Q3_ApplyRules(SERVER_INFO& record, const SERVER_RULES* rules, int32_t playe
         record.cBots = LowByte(ReadDecimal(v));
 }
 
+std::string_view Q3_RequestFor(int game)
+{
+    return game == GAME_WARSOW ? std::string_view(Q3_GETINFO, Q3_GETINFO_SIZE)
+                               : std::string_view(Q3_GETSTATUS, Q3_GETSTATUS_SIZE);
+}
+
+void Q3_BeginQuery(SERVER_INFO& record)
+{
+    FreePlayerList(record.pPlayers);
+    FreeRuleList(record.pServerRules);
+    record.dwPing = PING_NO_ANSWER;
+    if (record.cCountryIndex == 0 || record.cCountryIndex == COUNTRY_NOT_LOOKED_UP ||
+        record.szCountryCode[0] == '\0')
+        LookUpCountry(record);
+}
+
+void Q3_ApplyReply(SERVER_INFO& record, const char* reply, int32_t length, int32_t pingMs,
+                   const PlayerListReceiver& playerReceiver, const RuleListReceiver& ruleReceiver)
+{
+    record.dwPing = pingMs;
+    Q3_REPLY parsed;
+    if (!Q3_ParseReply(record, reply, length, parsed))
+        return;
+    SERVER_RULES* rules = parsed.rules;
+    record.pServerRules = rules;
+    record.pPlayers = parsed.players;
+    if (record.pPlayers && playerReceiver)
+        playerReceiver(record.pPlayers);
+    if (ruleReceiver)
+        ruleReceiver(rules);
+
+    Q3_ApplyRules(record, rules, parsed.count);
+
+    if (PlayersReceivedFn onPlayers = Q3_Receivers().onPlayersReceived)
+        onPlayers(record.pPlayers, &record);
+    if (record.pServerRules != rules) {
+        // A receiver swapped the list: freeing ours could free what it still uses.
+        LogMessage(LOG_INTERNAL, "Error at pServRules!=pSI->pServerRules");
+        StopInDebugger();
+    } else {
+        FreeRuleList(rules);
+    }
+    FreePlayerList(record.pPlayers);
+    record.pServerRules = nullptr;
+}
+
 int Q3_QueryServer(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver& playerReceiver,
                    const RuleListReceiver& ruleReceiver)
 {
@@ -303,16 +349,10 @@ int Q3_QueryServer(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver&
     if (s < 0)
         return -1;
 
-    const bool warsow = record->cGameIndex == GAME_WARSOW;
-    const char* request = warsow ? Q3_GETINFO : Q3_GETSTATUS;
-    const size_t requestSize = warsow ? Q3_GETINFO_SIZE : Q3_GETSTATUS_SIZE;
-    record->dwPing = PING_NO_ANSWER;
+    const std::string_view request = Q3_RequestFor(record->cGameIndex);
+    Q3_BeginQuery(*record);
 
-    if (record->cCountryIndex == 0 || record->cCountryIndex == COUNTRY_NOT_LOOKED_UP ||
-        record->szCountryCode[0] == '\0')
-        LookUpCountry(*record);
-
-    if (::send(s, request, requestSize, MSG_NOSIGNAL) != static_cast<ssize_t>(requestSize)) {
+    if (::send(s, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
         CloseUdpSocket(s);
         CountFailure(*record);
         return -1;
@@ -326,33 +366,8 @@ int Q3_QueryServer(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver&
         CloseUdpSocket(s);
         return 0;
     }
-    record->dwPing = static_cast<int32_t>(TickCountMs() - sentAt);
-
-    Q3_REPLY parsed;
-    if (Q3_ParseReply(*record, reply.get(), length, parsed)) {
-        SERVER_RULES* rules = parsed.rules;
-        record->pServerRules = rules;
-        record->pPlayers = parsed.players;
-        if (record->pPlayers && playerReceiver)
-            playerReceiver(record->pPlayers);
-        if (ruleReceiver)
-            ruleReceiver(rules);
-
-        Q3_ApplyRules(*record, rules, parsed.count);
-
-        if (PlayersReceivedFn onPlayers = Q3_Receivers().onPlayersReceived)
-            onPlayers(record->pPlayers, record);
-        if (record->pServerRules != rules) {
-            // A receiver swapped the list: freeing ours could free what it still uses.
-            LogMessage(LOG_INTERNAL, "Error at pServRules!=pSI->pServerRules");
-            StopInDebugger();
-        } else {
-            FreeRuleList(rules);
-        }
-        FreePlayerList(record->pPlayers);
-        record->pServerRules = nullptr;
-    }
-
+    Q3_ApplyReply(*record, reply.get(), length, static_cast<int32_t>(TickCountMs() - sentAt),
+                  playerReceiver, ruleReceiver);
     CloseUdpSocket(s);
     return 0;
 }

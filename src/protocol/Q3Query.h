@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Request datagrams: FF FF FF FF then the text with its zero byte.
 inline constexpr size_t Q3_GETSTATUS_SIZE = 14; // "getstatus\0"
@@ -31,6 +32,21 @@ inline constexpr size_t Q3_SLOT_TEXT_MAX = 149;
 // reply sets dwPing, and when it is a status or info reply fills the fields,
 // clears bNew and sets bAnswered.
 int Q3_QueryServer(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver& playerReceiver = {},
+                   const RuleListReceiver& ruleReceiver = {});
+
+// The pieces of Q3_QueryServer that any scan engine shares, so a record
+// comes out of a query the same whichever way its datagrams travelled:
+//
+// The request datagram of game `game` (getinfo for Warsow, else getstatus).
+std::string_view Q3_RequestFor(int game);
+// Readies a record for its query: releases its lists, sets dwPing 9999 and
+// looks up its country when that is not known yet.
+void Q3_BeginQuery(SERVER_INFO& record);
+// Fills a readied record from the reply that came `pingMs` after the
+// request: dwPing, and for a status or info reply the fields, the receivers
+// and the registered OnPlayersReceived. Lists are released before it returns.
+void Q3_ApplyReply(SERVER_INFO& record, const char* reply, int32_t length, int32_t pingMs,
+                   const PlayerListReceiver& playerReceiver = {},
                    const RuleListReceiver& ruleReceiver = {});
 
 // Q3_QueryServer, then the registered OnServerUpdated with record->nIndex.

@@ -274,6 +274,59 @@ void Q4_ApplyInfo(SERVER_INFO& record, const SERVER_RULES* rules, int32_t player
         record.nMaxPlayers = ReadDecimal(maxPlayers);
 }
 
+void Q4_BeginQuery(SERVER_INFO& record)
+{
+    FreePlayerList(record.pPlayers);
+    FreeRuleList(record.pServerRules);
+    record.dwPing = PING_NO_ANSWER;
+}
+
+void Q4_ApplyReply(SERVER_INFO& record, const char* packet, int32_t length, int32_t pingMs,
+                   const PlayerListReceiver& players, const RuleListReceiver& rules,
+                   Idtech4Form form)
+{
+    record.dwPing = pingMs;
+    const auto* reply = reinterpret_cast<const uint8_t*>(packet);
+    SERVER_RULES* ruleList = nullptr;
+    const uint8_t* playerRecords =
+        Q4_ParseInfo(ruleList, reply, static_cast<size_t>(length), form);
+    record.pServerRules = ruleList;
+    if (!ruleList)
+        return;
+    if (const char* version = FindRule("si_version", ruleList))
+        CopyText(record.szVersion, version);
+    if (const char* name = FindRule("si_name", ruleList))
+        CopyText(record.szServerName, name);
+
+    int32_t count = 0;
+    PLAYER_INFO* playerList = Q4_ParsePlayers(record, playerRecords, reply + length, count, form);
+    record.pPlayers = playerList;
+    if (playerList) {
+        if (players)
+            players(playerList);
+        if (PlayersReceivedFn received = Q4_Receivers().onPlayersReceived)
+            received(playerList, &record);
+    }
+    if (rules)
+        rules(ruleList);
+    Q4_ApplyInfo(record, ruleList, count);
+
+    if (record.cCountryIndex == 0 || record.cCountryIndex == COUNTRY_NOT_LOOKED_UP)
+        LookUpCountry(record);
+    const bool rulesIntact = record.pServerRules == ruleList;
+    if (!rulesIntact) {
+        LogMessage(LOG_OPERATION, "Error at pServRules!=pSI->pServerRules");
+        StopInDebugger();
+    }
+    if (!players) {
+        FreePlayerList(record.pPlayers);
+        // A list some receiver put in place of ours is not ours to release.
+        if (rulesIntact)
+            FreeRuleList(record.pServerRules);
+        record.pServerRules = nullptr;
+    }
+}
+
 int Q4_QueryServer(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver& players,
                    const RuleListReceiver& rules, Idtech4Form form)
 {
@@ -287,7 +340,7 @@ int Q4_QueryServer(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver&
     if (socket < 0)
         return -1;
 
-    record->dwPing = PING_NO_ANSWER;
+    Q4_BeginQuery(*record);
     if (::send(socket, Q4_REQUEST, Q4_REQUEST_SIZE, MSG_NOSIGNAL) !=
         static_cast<ssize_t>(Q4_REQUEST_SIZE)) {
         CloseUdpSocket(socket);
@@ -303,49 +356,8 @@ int Q4_QueryServer(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver&
         CloseUdpSocket(socket);
         return 0;
     }
-    record->dwPing = static_cast<int32_t>(TickCountMs() - sentAt);
-
-    const auto* reply = reinterpret_cast<const uint8_t*>(packet.get());
-    SERVER_RULES* ruleList = nullptr;
-    const uint8_t* playerRecords =
-        Q4_ParseInfo(ruleList, reply, static_cast<size_t>(length), form);
-    record->pServerRules = ruleList;
-    if (ruleList) {
-        if (const char* version = FindRule("si_version", ruleList))
-            CopyText(record->szVersion, version);
-        if (const char* name = FindRule("si_name", ruleList))
-            CopyText(record->szServerName, name);
-
-        int32_t count = 0;
-        PLAYER_INFO* playerList =
-            Q4_ParsePlayers(*record, playerRecords, reply + length, count, form);
-        record->pPlayers = playerList;
-        if (playerList) {
-            if (players)
-                players(playerList);
-            if (PlayersReceivedFn received = Q4_Receivers().onPlayersReceived)
-                received(playerList, record);
-        }
-        if (rules)
-            rules(ruleList);
-        Q4_ApplyInfo(*record, ruleList, count);
-
-        if (record->cCountryIndex == 0 || record->cCountryIndex == COUNTRY_NOT_LOOKED_UP)
-            LookUpCountry(*record);
-        const bool rulesIntact = record->pServerRules == ruleList;
-        if (!rulesIntact) {
-            LogMessage(LOG_OPERATION, "Error at pServRules!=pSI->pServerRules");
-            StopInDebugger();
-        }
-        if (!players) {
-            FreePlayerList(record->pPlayers);
-            // A list some receiver put in place of ours is not ours to release.
-            if (rulesIntact)
-                FreeRuleList(record->pServerRules);
-            record->pServerRules = nullptr;
-        }
-    }
-
+    Q4_ApplyReply(*record, packet.get(), length, static_cast<int32_t>(TickCountMs() - sentAt),
+                  players, rules, form);
     CloseUdpSocket(socket);
     return 0;
 }

@@ -76,6 +76,15 @@ void Q4_ApplyInfo(SERVER_INFO& record, const SERVER_RULES* rules, int32_t player
 int Q4_QueryServer(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver& players,
                    const RuleListReceiver& rules, Idtech4Form form);
 
+// The pieces of Q4_QueryServer that any scan engine shares (the request is
+// Q4_REQUEST): Q4_BeginQuery releases the record's lists and sets dwPing
+// 9999; Q4_ApplyReply fills the readied record from the reply that came
+// `pingMs` after the request, as Q4_QueryServer does.
+void Q4_BeginQuery(SERVER_INFO& record);
+void Q4_ApplyReply(SERVER_INFO& record, const char* reply, int32_t length, int32_t pingMs,
+                   const PlayerListReceiver& players, const RuleListReceiver& rules,
+                   Idtech4Form form);
+
 // Q4_QueryServer, then the registered OnServerUpdated with the record's
 // nIndex. Does nothing for a null record.
 void Q4_QueryAndNotify(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver& players,

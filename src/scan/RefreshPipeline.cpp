@@ -3,6 +3,7 @@
 #include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/Paths.h"
+#include "core/SettingsLock.h"
 #include "core/EngineEvents.h"
 #include "fetch/Fetchwell.h"
 #include "protocol/EtqwList.h"
@@ -12,10 +13,12 @@
 #include "protocol/Records.h"
 #include "scan/ListRebuild.h"
 #include "scan/RefreshFlags.h"
+#include "scan/ScanEngine.h"
 #include "scan/ScanScheduler.h"
 #include "scan/ThreadNames.h"
 #include "storage/Settings.h"
 
+#include <shared_mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -38,6 +41,27 @@ void ScanWithIdtech4(Idtech4Form form)
             return Q4_QueryServer(record, timeoutMs, {}, {}, form);
         },
         Q4_Receivers().onServerUpdated, true);
+    SCAN_PROTOCOL protocol;
+    protocol.request.assign(reinterpret_cast<const char*>(Q4_REQUEST), Q4_REQUEST_SIZE);
+    protocol.begin = [](SERVER_INFO& record) { Q4_BeginQuery(record); };
+    protocol.applyReply = [form](SERVER_INFO& record, const char* reply, int32_t length, int32_t pingMs) {
+        Q4_ApplyReply(record, reply, length, pingMs, {}, {}, form);
+    };
+    SetScanProtocol(std::move(protocol));
+}
+
+void ScanWithQuake3(int game)
+{
+    SetScanCallbacks(
+        [](SERVER_INFO* record, int timeoutMs) { return Q3_QueryServer(record, timeoutMs); },
+        Q3_Receivers().onServerUpdated, true);
+    SCAN_PROTOCOL protocol;
+    protocol.request = std::string(Q3_RequestFor(game));
+    protocol.begin = [](SERVER_INFO& record) { Q3_BeginQuery(record); };
+    protocol.applyReply = [](SERVER_INFO& record, const char* reply, int32_t length, int32_t pingMs) {
+        Q3_ApplyReply(record, reply, length, pingMs);
+    };
+    SetScanProtocol(std::move(protocol));
 }
 
 // False when the list could not be downloaded: nothing is scanned then.
@@ -48,7 +72,7 @@ bool RefreshQuakeWars(const GAME_INFO& info, int mode)
         return false;
     LoadEtqwServerList();
     ScanWithIdtech4(Idtech4Form::QuakeWars);
-    Initilize_Rescan2(GAME_ETQW, PredicateForMode(GAME_ETQW, mode));
+    RunScan(GAME_ETQW, PredicateForMode(GAME_ETQW, mode));
     return true;
 }
 
@@ -57,17 +81,24 @@ void RefreshQuake4(int mode)
     ScanWithIdtech4(Idtech4Form::Quake4);
     if (mode == REFRESH_FULL)
         Q4_GetServers(GAME_Q4, CurrentSocketTimeoutMs());
-    Initilize_Rescan2(GAME_Q4, PredicateForMode(GAME_Q4, mode));
+    RunScan(GAME_Q4, PredicateForMode(GAME_Q4, mode));
+}
+
+// The master waits as set now; the options may change them meanwhile.
+MASTER_WAIT TakeMasterWait()
+{
+    std::shared_lock lock(SettingsLock());
+    MASTER_WAIT wait;
+    wait.graceMs = AppSettings.MasterGrace;
+    return wait;
 }
 
 void RefreshQuake3Family(int game, int mode)
 {
-    SetScanCallbacks(
-        [](SERVER_INFO* record, int timeoutMs) { return Q3_QueryServer(record, timeoutMs); },
-        Q3_Receivers().onServerUpdated, true);
+    ScanWithQuake3(game);
     if (mode == REFRESH_FULL)
-        Q3_GetServers(game);
-    Initilize_Rescan2(game, PredicateForMode(game, mode));
+        Q3_GetServersWithWait(game, TakeMasterWait(), nullptr);
+    RunScan(game, PredicateForMode(game, mode));
 }
 
 void ReportRefreshEnded(int game, RefreshOutcome outcome)

@@ -8,6 +8,7 @@
 #include "platform/System.h"
 #include "core/ServerCollection.h"
 #include "scan/RefreshFlags.h"
+#include "scan/ScannedServer.h"
 #include "scan/ThreadNames.h"
 #include "storage/Settings.h"
 
@@ -23,20 +24,12 @@
 
 namespace {
 
-struct ScanCallbacks {
-    ScanQueryFn query;
-    ServerUpdatedFn afterEach = nullptr;
-    bool showProgress = false;
-};
-
 // Set before the workers start and only read while they run.
-ScanCallbacks g_callbacks;
+ScanQueryFn g_query;
 
 std::mutex g_scanLock;        // the game's ScanIndex and the reading of vScanQueue
 std::mutex g_threadCountLock; // nRunningThreads
 int g_runningThreads = 0;
-// Servers the running scan has queried, reported with its progress.
-std::atomic<int> g_scanned{0};
 Event g_scanContinueEvent(true); // "ScanContinueEvent": workers end only once it is set
 
 int BoundedWorkerCount(int32_t setting)
@@ -44,31 +37,6 @@ int BoundedWorkerCount(int32_t setting)
     return std::clamp<int32_t>(setting, 1, SCAN_MAX_WORKERS);
 }
 
-// The progress bar's range is a 16-bit number.
-int ProgressTotal(size_t queueLength)
-{
-    return static_cast<int>(queueLength & 0xFFFF);
-}
-
-void ShowScanText(const std::string& text)
-{
-    if (!g_callbacks.showProgress)
-        return;
-    ReportEngineEvent([&](EngineEvents& events) { events.ScanText(text); });
-}
-
-size_t BuildScanQueue(int game, const ServerPredicate& predicate, size_t& total)
-{
-    SERVER_COLLECTION& servers = GameServers(game);
-    std::lock_guard<std::mutex> lock(servers.lock);
-    servers.vScanQueue.clear();
-    for (const SERVER_INFO& record : servers.vServers) {
-        if (!predicate || predicate(record))
-            servers.vScanQueue.push_back({record.nIndex, record.cGameIndex});
-    }
-    total = servers.vServers.size();
-    return servers.vScanQueue.size();
-}
 
 // Takes the next queued server into `record` (zeroed first). False when the
 // queue is used up.
@@ -88,13 +56,6 @@ bool TakeNextServer(int game, size_t queueLength, SERVER_INFO& record, int& posi
     }
     ++info.ScanIndex;
     return true;
-}
-
-void WriteBack(int game, const SERVER_INFO& record)
-{
-    SERVER_COLLECTION& servers = GameServers(game);
-    std::lock_guard<std::mutex> lock(servers.lock);
-    servers.WriteBackLocked(record);
 }
 
 void PauseAfterServer(int32_t pauseMs)
@@ -131,14 +92,30 @@ SCAN_SETTINGS TakeScanSettings()
     // Kept within its range even when the setting was changed behind the settings reader.
     settings.pauseMs = std::clamp<int32_t>(AppSettings.ScanPause, 0, 1000);
     settings.timeoutMs = SocketTimeoutMsOf(AppSettings);
+    settings.engine = AppSettings.ScanEngine;
+    settings.inFlight = AppSettings.ScanInFlight;
+    settings.rate = AppSettings.ScanRate;
+    settings.retries = AppSettings.ScanRetries;
     return settings;
+}
+
+size_t BuildScanQueue(int game, const ServerPredicate& predicate, size_t& total)
+{
+    SERVER_COLLECTION& servers = GameServers(game);
+    std::lock_guard<std::mutex> lock(servers.lock);
+    servers.vScanQueue.clear();
+    for (const SERVER_INFO& record : servers.vServers) {
+        if (!predicate || predicate(record))
+            servers.vScanQueue.push_back({record.nIndex, record.cGameIndex});
+    }
+    total = servers.vServers.size();
+    return servers.vScanQueue.size();
 }
 
 void SetScanCallbacks(ScanQueryFn query, ServerUpdatedFn afterEach, bool showProgress)
 {
-    g_callbacks.query = std::move(query);
-    g_callbacks.afterEach = afterEach;
-    g_callbacks.showProgress = showProgress;
+    g_query = std::move(query);
+    SetScannedServerEffects(afterEach, showProgress);
 }
 
 int Get_ServerStatusThread2(const SCAN_RUN& run)
@@ -156,19 +133,10 @@ int Get_ServerStatusThread2(const SCAN_RUN& run)
             DebugOutput(">>>>ERROR? Breaked scanning thread\n");
             break;
         }
-        if (!run.predicate || run.predicate(record)) {
-            if (g_callbacks.query)
-                g_callbacks.query(&record, run.settings.timeoutMs);
-            WriteBack(game, record);
-        }
-        if (g_callbacks.afterEach)
-            g_callbacks.afterEach(record.nIndex);
-        ReportEngineEvent([&](EngineEvents& events) { events.ServerChanged(game, record.nIndex); });
-        if (g_callbacks.showProgress) {
-            const int done = ++g_scanned;
-            const int total = ProgressTotal(queueLength);
-            ReportEngineEvent([&](EngineEvents& events) { events.ScanProgress(done, total); });
-        }
+        const bool queried = !run.predicate || run.predicate(record);
+        if (queried && g_query)
+            g_query(&record, run.settings.timeoutMs);
+        ApplyScannedServer(game, record, queried, queueLength);
         PauseAfterServer(run.settings.pauseMs);
     }
 
@@ -191,11 +159,7 @@ void Initilize_Rescan2(int game, ServerPredicate predicate)
     size_t total = 0;
     const size_t queueLength = BuildScanQueue(game, run.predicate, total);
     run.queueLength = queueLength;
-    g_scanned = 0;
-    if (g_callbacks.showProgress) {
-        const int range = ProgressTotal(queueLength);
-        ReportEngineEvent([&](EngineEvents& events) { events.ScanProgress(0, range); });
-    }
+    BeginScanProgress(queueLength);
     LogMessage(LOG_MILESTONE, "Prepare to scan %d servers of a total %d.\n",
                static_cast<int>(queueLength), static_cast<int>(total));
 

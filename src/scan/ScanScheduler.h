@@ -33,7 +33,14 @@ struct SCAN_SETTINGS {
     int32_t maxThreads = 0; // "MaxScanThreads" as set; bounded to 1..256 when workers start
     int32_t pauseMs = 0;    // "ScanPause", brought into 0..1000
     int32_t timeoutMs = 0;  // the socket time-out each query waits
+    int32_t engine = 0;     // "ScanEngine": SCAN_ENGINE_THREADS or SCAN_ENGINE_IN_FLIGHT
+    int32_t inFlight = 0;   // "ScanInFlight": most queries outstanding (in-flight engine)
+    int32_t rate = 0;       // "ScanRate": most requests per second (in-flight engine)
+    int32_t retries = 0;    // "ScanRetries": further tries of a silent server (in-flight engine)
 };
+
+inline constexpr int32_t SCAN_ENGINE_THREADS = 0;
+inline constexpr int32_t SCAN_ENGINE_IN_FLIGHT = 1;
 
 // The scan settings as they stand, copied under SettingsLock() held shared.
 SCAN_SETTINGS TakeScanSettings();
@@ -51,6 +58,10 @@ struct SCAN_RUN {
 // bar and the scan line through the engine events. Called by the refresh thread
 // before Initilize_Rescan2; the workers only read them.
 void SetScanCallbacks(ScanQueryFn query, ServerUpdatedFn afterEach, bool showProgress);
+
+// Fills game `game`'s scan queue with every record the predicate accepts
+// (all without one) and returns its length; `total` gets the record count.
+size_t BuildScanQueue(int game, const ServerPredicate& predicate, size_t& total);
 
 // Scans game `game`: takes the scan settings (TakeScanSettings), queues every
 // record the predicate accepts (all without one), starts min(MaxScanThreads

@@ -47,6 +47,12 @@ void SetDefaultSettings()
     CopyText(s.BuddyNotifyWavFile, "notify.wav");
     s.MaxScanThreads = 32;
     s.ScanPause = 100;
+    s.MasterGrace = 250;
+    s.ScanEngine = 1;
+    s.ScanInFlight = 4000;
+    // Home routers with small connection tables drop what comes faster.
+    s.ScanRate = 2000;
+    s.ScanRetries = 1;
     CopyText(s.WineCommand, "wine");
     CopyText(s.YawnHost, "www.yawn.be");
     CopyText(s.SplatterladderHost, "www.splatterladder.com");

@@ -60,6 +60,11 @@ struct APP_SETTINGS {
     int32_t mIRCEnable;
     int32_t MaxScanThreads;
     int32_t ScanPause;                // milliseconds, 0..1000
+    int32_t MasterGrace;              // ms a master list may still grow after its end marker
+    int32_t ScanEngine;               // 0 worker threads, 1 in-flight
+    int32_t ScanInFlight;             // in-flight engine: most queries outstanding, 1..20000
+    int32_t ScanRate;                 // in-flight engine: most requests per second, 10..100000
+    int32_t ScanRetries;              // in-flight engine: further tries of a silent server, 0..3
     char WineCommand[260];            // runs game and companion paths ending in ".exe"
     char YawnHost[260];               // web search of servers (most games)
     char SplatterladderHost[260];     // web search of Enemy Territory - Quake Wars servers

@@ -72,6 +72,11 @@ inline constexpr SettingsKey kOptionKeys[] = {
     {"Transparancy", &APP_SETTINGS::Transparancy},
     {"MaxScanThreads", &APP_SETTINGS::MaxScanThreads},
     {"ScanPause", &APP_SETTINGS::ScanPause},
+    {"MasterGrace", &APP_SETTINGS::MasterGrace},
+    {"ScanEngine", &APP_SETTINGS::ScanEngine},
+    {"ScanInFlight", &APP_SETTINGS::ScanInFlight},
+    {"ScanRate", &APP_SETTINGS::ScanRate},
+    {"ScanRetries", &APP_SETTINGS::ScanRetries},
 };
 
 // Keys of the "Sort" entries: one direction per column, then the last sort column.
@@ -84,3 +89,23 @@ inline constexpr int32_t MAX_SOCKET_TIMEOUT_SECONDS = 6;
 inline constexpr int32_t MAX_SOCKET_TIMEOUT_MS = 1000;
 inline constexpr int32_t MAX_SCAN_PAUSE_MS = 1000;
 inline constexpr int32_t NO_PING_LIMIT = 9999;
+inline constexpr int32_t MIN_SCAN_IN_FLIGHT = 1;
+inline constexpr int32_t MAX_SCAN_IN_FLIGHT = 20000;
+inline constexpr int32_t MIN_SCAN_RATE = 10;
+inline constexpr int32_t MAX_SCAN_RATE = 100000;
+
+// Options a file may set out of range: the reader brings them in and logs it.
+struct BoundedOption {
+    const char* name;
+    int32_t APP_SETTINGS::*field;
+    int32_t min;
+    int32_t max;
+};
+
+inline constexpr BoundedOption kBoundedOptions[] = {
+    {"MasterGrace", &APP_SETTINGS::MasterGrace, 0, 4000},
+    {"ScanEngine", &APP_SETTINGS::ScanEngine, 0, 1},
+    {"ScanInFlight", &APP_SETTINGS::ScanInFlight, MIN_SCAN_IN_FLIGHT, MAX_SCAN_IN_FLIGHT},
+    {"ScanRate", &APP_SETTINGS::ScanRate, MIN_SCAN_RATE, MAX_SCAN_RATE},
+    {"ScanRetries", &APP_SETTINGS::ScanRetries, 0, 3},
+};

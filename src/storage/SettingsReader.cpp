@@ -1,6 +1,7 @@
 // LoadSettings: defaults first, then whatever "config.xml" holds. Missing,
 // odd or foreign content never fails the start: what cannot be read keeps its
 // default.
+#include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/Paths.h"
 #include "core/SettingsLock.h"
@@ -218,6 +219,15 @@ void BringIntoRange()
     if (s.Ping == 0)
         s.Ping = NO_PING_LIMIT;
     s.ScanPause = std::clamp(s.ScanPause, 0, MAX_SCAN_PAUSE_MS);
+    for (const BoundedOption& option : kBoundedOptions) {
+        int32_t& value = s.*option.field;
+        const int32_t bounded = std::clamp(value, option.min, option.max);
+        if (bounded != value)
+            LogMessage(LOG_OPERATION, "%s %d is outside %d..%d; %d is used", option.name,
+                       static_cast<int>(value), static_cast<int>(option.min),
+                       static_cast<int>(option.max), static_cast<int>(bounded));
+        value = bounded;
+    }
 }
 
 // The whole file, or false when it is missing or not a regular file.

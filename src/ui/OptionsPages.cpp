@@ -230,9 +230,28 @@ void OptionsPage::BuildNetwork()
     m_scanPause->setValue(s.ScanPause);
     pauseRow->addWidget(m_scanPause);
     pauseRow->addWidget(new QLabel("ms", pauseGroup));
+    // The in-flight engine's pacing; threads and pause above serve the worker threads.
+    auto* engineGroup = new QGroupBox("Scan engine", this);
+    auto* engineForm = new QFormLayout(engineGroup);
+    m_scanEngine = new QComboBox(engineGroup);
+    m_scanEngine->setObjectName("scanEngine");
+    m_scanEngine->addItems({"Worker threads", "In flight"});
+    m_scanEngine->setCurrentIndex(s.ScanEngine == 0 ? 0 : 1);
+    engineForm->addRow("Engine", m_scanEngine);
+    m_scanInFlight = new QSpinBox(engineGroup);
+    m_scanInFlight->setObjectName("scanInFlight");
+    m_scanInFlight->setRange(MIN_SCAN_IN_FLIGHT, MAX_SCAN_IN_FLIGHT);
+    m_scanInFlight->setValue(s.ScanInFlight);
+    engineForm->addRow("Queries in flight", m_scanInFlight);
+    m_scanRate = new QSpinBox(engineGroup);
+    m_scanRate->setObjectName("scanRate");
+    m_scanRate->setRange(MIN_SCAN_RATE, MAX_SCAN_RATE);
+    m_scanRate->setValue(s.ScanRate);
+    engineForm->addRow("Requests per second", m_scanRate);
     auto* right = new QVBoxLayout;
     right->addWidget(timeoutGroup);
     right->addWidget(pauseGroup);
+    right->addWidget(engineGroup);
     right->addStretch();
     layout->addLayout(right, 1);
 }
@@ -302,6 +321,9 @@ void OptionsPage::Store()
         StoreSocketTimeout(m_timeout->text().toStdString(), s);
         s.MaxScanThreads = m_threads->value();
         s.ScanPause = m_scanPause->value();
+        s.ScanEngine = m_scanEngine->currentIndex();
+        s.ScanInFlight = m_scanInFlight->value();
+        s.ScanRate = m_scanRate->value();
         break;
     default: {
         GAME_INFO& game = Game();

@@ -76,6 +76,9 @@ private:
     QLabel* m_threadCount = nullptr;
     QLineEdit* m_timeout = nullptr;
     QSpinBox* m_scanPause = nullptr;
+    QComboBox* m_scanEngine = nullptr;
+    QSpinBox* m_scanInFlight = nullptr;
+    QSpinBox* m_scanRate = nullptr;
     QCheckBox* m_gameActive = nullptr;
     QLineEdit* m_gamePath = nullptr;
     QLineEdit* m_gameCmd = nullptr;

@@ -1,6 +1,7 @@
 #include "protocol/EtqwList.h"
 #include "protocol/MasterQuery.h"
 
+#include "core/EventLog.h"
 #include "core/GameTable.h"
 #include "core/Text.h"
 #include "protocol/QueryReceivers.h"
@@ -122,8 +123,10 @@ class LoopbackMaster {
 public:
     enum class Mode { Answer, Silent, Closed };
 
-    explicit LoopbackMaster(std::vector<std::string> replies, Mode mode = Mode::Answer)
-        : m_replies(std::move(replies))
+    // `pauseAfterFirstMs`: the master stops for this long after its first datagram.
+    explicit LoopbackMaster(std::vector<std::string> replies, Mode mode = Mode::Answer,
+                            int pauseAfterFirstMs = 0)
+        : m_replies(std::move(replies)), m_pauseAfterFirstMs(pauseAfterFirstMs)
     {
         m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
@@ -181,6 +184,8 @@ private:
         for (size_t i = 0; i < m_replies.size(); ++i) {
             const std::string& reply = m_replies[i];
             ::sendto(m_socket, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&peer), peerSize);
+            if (i == 0 && m_pauseAfterFirstMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_pauseAfterFirstMs));
             // A burst of many datagrams must not overrun the receiver's buffer.
             if (i % 16 == 15)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -188,6 +193,7 @@ private:
     }
 
     std::vector<std::string> m_replies;
+    int m_pauseAfterFirstMs = 0;
     int m_socket = -1;
     uint16_t m_port = 0;
     std::thread m_thread;
@@ -587,6 +593,75 @@ TEST_F(MasterQueryTest, Q3ThreeDatagramsEachWithEndMarker)
     EXPECT_NE(log.find("FD_READ: 0, 0"), std::string::npos) << log;
     EXPECT_NE(log.find("FD_READ: 0, 2"), std::string::npos) << log;
     EXPECT_EQ(log.find("FD_READ: 0, 3"), std::string::npos) << log;
+}
+
+// Which datagrams carry the end marker, and whether the master pauses after
+// its first one, decide both how many datagrams are kept and why the exchange
+// ended: after the marker only the grace is waited for, before it the idle limit.
+TEST_F(MasterQueryTest, Q3ExchangeEndsAGraceAfterTheEndMarker)
+{
+    struct Case {
+        const char* name;
+        std::vector<bool> markers; // per datagram
+        int pauseAfterFirstMs;
+        int keptDatagrams;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"marker on every datagram", {true, true, true}, 0, 3, "list complete"},
+        {"marker on the last only", {false, false, true}, 0, 3, "list complete"},
+        {"marker on the first of three", {true, false, false}, 0, 3, "list complete"},
+        {"no marker: idle limit", {false, false, false}, 0, 3, "idle limit"},
+        {"pause longer than the grace after the marker", {true, false, false}, 500, 1, "list complete"},
+        {"same pause without a marker", {false, false, false}, 500, 3, "idle limit"},
+    };
+    MASTER_WAIT wait;
+    wait.idleLimitMs = 2000;
+    wait.graceMs = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearAllServerLists();
+        RestartEventLog();
+        std::vector<std::string> replies;
+        for (size_t i = 0; i < c.markers.size(); ++i)
+            replies.push_back(Q3Reply(NthRange(static_cast<int>(i) * 2, 2), c.markers[i]));
+        LoopbackMaster master(replies, LoopbackMaster::Mode::Answer, c.pauseAfterFirstMs);
+        PointAtMaster(GAME_Q3, "127.0.0.1", master.Port());
+
+        int32_t added = -1;
+        EXPECT_EQ(Q3_GetServersWithWait(GAME_Q3, wait, &added), MASTER_OK);
+        master.Request();
+        EXPECT_EQ(added, c.keptDatagrams * 2);
+        EXPECT_EQ(Stored(GAME_Q3), NthRange(0, c.keptDatagrams * 2));
+        const std::string line = std::string("Master exchange ended: ") + c.reason + " after " +
+                                 std::to_string(c.keptDatagrams) + " datagrams";
+        const std::string log = LogText();
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+    }
+}
+
+TEST_F(MasterQueryTest, EndMarkerIsFoundWhereTheParserStops)
+{
+    struct Case {
+        const char* name;
+        std::string datagram;
+        bool marker;
+    };
+    const Case cases[] = {
+        {"EOT after entries", Q3Reply(NthRange(0, 2), true), true},
+        {"EOF after entries", Q3Reply(NthRange(0, 2), false) + std::string("\\EOF\0\0\0", 7), true},
+        {"no marker", Q3Reply(NthRange(0, 2), false), false},
+        {"marker alone", kQ3Header + kEot, true},
+        // Bytes spelling the marker inside an address are an entry, not the end.
+        {"marker bytes inside an entry", kQ3Header + "\\" + std::string("xEOT\0\0", 6), false},
+        {"no header separator", kQ3Header + std::string("EOT\0\0\0", 6), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Q3_CarriesEndMarker(c.datagram.data(), static_cast<int32_t>(c.datagram.size())),
+                  c.marker);
+    }
+    EXPECT_FALSE(Q3_CarriesEndMarker(nullptr, 10));
 }
 
 TEST_F(MasterQueryTest, Q3KeepsAtMost150Datagrams)

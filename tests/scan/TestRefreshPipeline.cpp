@@ -12,6 +12,7 @@
 #include "core/ServerCollection.h"
 #include "scan/RefreshFlags.h"
 #include "scan/RefreshPipeline.h"
+#include "scan/ScanScheduler.h"
 #include "scan/ScanStop.h"
 #include "tools/sim/SimProcess.h"
 
@@ -173,6 +174,8 @@ TEST_F(RefreshPipelineTest, StopDuringTheScanEndsAfterEachWorkersCurrentServer)
     ASSERT_TRUE(StartSimulator({"--servers", "q3=200", "--delay", "150", "--seed", "6"}));
     UseSimulatedMaster(GAME_Q3);
     g_currentGame = GAME_Q3;
+    // The worker threads' stop; the in-flight engine's has its own test.
+    AppSettings.ScanEngine = SCAN_ENGINE_THREADS;
     AppSettings.MaxScanThreads = 4;
     AppSettings.SocketTimeoutUseconds = 900; // above the reply delay
 

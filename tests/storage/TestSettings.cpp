@@ -77,6 +77,11 @@ std::string Describe(const APP_SETTINGS& s)
     NUMBER_FIELD(mIRCEnable)
     NUMBER_FIELD(MaxScanThreads)
     NUMBER_FIELD(ScanPause)
+    NUMBER_FIELD(MasterGrace)
+    NUMBER_FIELD(ScanEngine)
+    NUMBER_FIELD(ScanInFlight)
+    NUMBER_FIELD(ScanRate)
+    NUMBER_FIELD(ScanRetries)
     TEXT_FIELD(WineCommand)
     TEXT_FIELD(UpdateHost)
     TEXT_FIELD(WebSiteHost)
@@ -348,7 +353,9 @@ TEST_F(SettingsTest, FirstSaveWritesTheWholeLayoutInOrder)
 
     EXPECT_EQ(Children(root->FirstChildElement("Options")),
               "General(name=Transparancy;value=100) | General(name=MaxScanThreads;value=32) | "
-              "General(name=ScanPause;value=100)");
+              "General(name=ScanPause;value=100) | General(name=MasterGrace;value=250) | "
+              "General(name=ScanEngine;value=1) | General(name=ScanInFlight;value=4000) | "
+              "General(name=ScanRate;value=2000) | General(name=ScanRetries;value=1)");
     EXPECT_EQ(Children(root->FirstChildElement("Filters")),
               "Filter(name=FilterPing;value=0) | Filter(name=NumMaxPlayers;value=0) | "
               "Filter(name=NumMinPlayers;value=0) | Filter(name=NumMaxPlayersActive;value=0) | "
@@ -690,6 +697,35 @@ TEST_F(SettingsTest, ReaderRulesForNameValueLists)
          [&] {
              EXPECT_EQ(s.ScanPause, 100);
              EXPECT_EQ(s.MaxScanThreads, 8);
+         }},
+        {"master grace in range", "<Options><General name=\"MasterGrace\" value=\"0\"/></Options>",
+         [&] { EXPECT_EQ(s.MasterGrace, 0); }},
+        {"master grace bounded high", "<Options><General name=\"MasterGrace\" value=\"9000\"/></Options>",
+         [&] {
+             EXPECT_EQ(s.MasterGrace, 4000);
+             EXPECT_NE(LogText().find("MasterGrace 9000 is outside 0..4000; 4000 is used"),
+                       std::string::npos);
+         }},
+        {"master grace bounded low", "<Options><General name=\"MasterGrace\" value=\"-5\"/></Options>",
+         [&] { EXPECT_EQ(s.MasterGrace, 0); }},
+        {"scan pacing bounded",
+         "<Options><General name=\"ScanInFlight\" value=\"0\"/><General name=\"ScanRate\" value=\"500000\"/>"
+         "<General name=\"ScanRetries\" value=\"9\"/><General name=\"ScanEngine\" value=\"7\"/></Options>",
+         [&] {
+             EXPECT_EQ(s.ScanInFlight, 1);
+             EXPECT_EQ(s.ScanRate, 100000);
+             EXPECT_EQ(s.ScanRetries, 3);
+             EXPECT_EQ(s.ScanEngine, 1);
+             const std::string log = LogText();
+             EXPECT_NE(log.find("ScanInFlight 0 is outside 1..20000; 1 is used"), std::string::npos);
+             EXPECT_NE(log.find("ScanRate 500000 is outside 10..100000; 100000 is used"), std::string::npos);
+         }},
+        {"scan pacing in range",
+         "<Options><General name=\"ScanInFlight\" value=\"20000\"/><General name=\"ScanRate\" value=\"10\"/></Options>",
+         [&] {
+             EXPECT_EQ(s.ScanInFlight, 20000);
+             EXPECT_EQ(s.ScanRate, 10);
+             EXPECT_EQ(s.ScanRetries, 1);
          }},
         {"sort lists",
          "<Sort><SortServerList><SortColumn name=\"Ascending\" value=\"1\"/></SortServerList>"

@@ -35,6 +35,9 @@ TEST(QueryOptions, ValuesAfterAnEqualsSignReadAsAfterABlank)
           "--stop-after", "2.5"},
          {"--game=q3", "--refresh", "--threads=4", "--pause-ms=0", "--timeout-ms=500",
           "--stop-after=2.5"}},
+        {{"--game", "q3", "--refresh", "--engine", "inflight", "--in-flight", "20000", "--rate", "10",
+          "--retries", "3"},
+         {"--game=q3", "--refresh", "--engine=inflight", "--in-flight=20000", "--rate=10", "--retries=3"}},
     };
     for (const auto& [blank, equals] : cases) {
         SCOPED_TRACE(Joined(equals));
@@ -68,6 +71,18 @@ TEST(QueryOptions, ValuesAfterAnEqualsSignReadAsAfterABlank)
     EXPECT_EQ(rcon->rconCommand, "kick all");
     EXPECT_TRUE(rcon->raw);
     EXPECT_EQ(rcon->timeoutMs, 300);
+    EXPECT_FALSE(refresh->engine) << "the setting stands unless given";
+
+    const std::optional<QueryOptions> paced = ParseQueryOptions(
+        {"--game=q3", "--refresh", "--engine=threads", "--in-flight=1", "--rate=100000", "--retries=0",
+         "--repeat=2"},
+        &error);
+    ASSERT_TRUE(paced) << error;
+    EXPECT_EQ(paced->engine, 0);
+    EXPECT_EQ(paced->inFlight, 1);
+    EXPECT_EQ(paced->rate, 100000);
+    EXPECT_EQ(paced->retries, 0);
+    EXPECT_EQ(paced->repeat, 2);
 }
 
 TEST(QueryOptions, RefusedLinesSayWhy)
@@ -78,6 +93,14 @@ TEST(QueryOptions, RefusedLinesSayWhy)
         {{"--game", "q3", "--refresh", "--threads", "0"}, "unexpected argument '--threads'"},
         {{"--game=q3", "--refresh", "--threads="}, "unexpected argument '--threads='"},
         {{"--game=q3", "--refresh", "--stop-after=1.2.3"}, "unexpected argument '--stop-after=1.2.3'"},
+        {{"--game=q3", "--refresh", "--engine=fast"}, "unexpected argument '--engine=fast'"},
+        {{"--game=q3", "--refresh", "--in-flight=20001"}, "unexpected argument '--in-flight=20001'"},
+        {{"--game=q3", "--refresh", "--rate=9"}, "unexpected argument '--rate=9'"},
+        {{"--game=q3", "--refresh", "--retries=4"}, "unexpected argument '--retries=4'"},
+        {{"--game=q3", "--rate=100", "127.0.0.1"},
+         "--threads, --pause-ms, --timeout-ms, --stop-after, --engine, --in-flight, --rate, "
+         "--retries and --repeat go with --refresh"},
+        {{"--game=q3", "--refresh", "--repeat=11"}, "unexpected argument '--repeat=11'"},
         {{"--game=q3", "--bogus=1"}, "unexpected argument '--bogus=1'"},
         {{"--game=q3", "127.0.0.1", "--game"}, "unexpected argument '--game'"},
         {{"--game=q3", "127.0.0.1", "127.0.0.2"}, "unexpected argument '127.0.0.2'"},
@@ -95,7 +118,7 @@ TEST(QueryOptions, RefusedLinesSayWhy)
         {{"--game=q3", "--refresh", "--rcon=status"},
          "--rcon goes with one server, not with --refresh, --master, --master-url or --json"},
         {{"--game=q3", "127.0.0.1", "--rcon=status", "--threads=2"},
-         "--rcon takes --timeout-ms, not --threads, --pause-ms or --stop-after"},
+         "--rcon takes --timeout-ms, not the refresh's tuning options"},
         {{"--game=q3", "127.0.0.1", "--raw"}, "--raw goes with --rcon"},
     };
     for (const auto& [args, why] : cases) {

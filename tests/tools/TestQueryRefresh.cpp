@@ -62,9 +62,18 @@ TEST_F(QueryRefresh, ListsEveryServerWithItsStateAndASummary)
 
     const RunResult json = RunQuery("--game q3 --refresh --json --master " +
                                         MasterOf(*simulator, GAME_Q3) +
-                                        " --threads 32 --pause-ms 0 --timeout-ms 400",
+                                        " --engine inflight --rate 20000 --in-flight 100"
+                                        " --retries 1 --timeout-ms 400 --repeat 2",
                                     m_userDir);
     EXPECT_EQ(json.exitCode, 0) << json.err;
+    // The first refresh asked each silent server twice; the second knew them
+    // and asked once. None answered only the second time.
+    const std::string firstSent = std::to_string(aliveQ3 + 2 * (150 - aliveQ3));
+    const std::string tail = ",\"recovered\":0,\"unmatched\":0,\"rate\":20000}";
+    EXPECT_NE(json.out.find(",\"sent\":150" + tail + ",\n\"refreshes\":[{"), std::string::npos)
+        << json.out.substr(json.out.size() > 600 ? json.out.size() - 600 : 0);
+    EXPECT_NE(json.out.find(",\"sent\":" + firstSent + tail + ",{"), std::string::npos)
+        << json.out.substr(json.out.size() > 600 ? json.out.size() - 600 : 0);
     EXPECT_EQ(Count(json.out, "\"bAnswered\":1"), aliveQ3);
     EXPECT_EQ(Count(json.out, "\"bAnswered\":0"), 150 - aliveQ3);
     EXPECT_EQ(Count(json.out, "\"players\""), 0);
@@ -75,7 +84,7 @@ TEST_F(QueryRefresh, ListsEveryServerWithItsStateAndASummary)
 
     const int aliveQ4 = AliveServers(*simulator, GAME_Q4);
     const RunResult text = RunQuery("--game q4 --refresh --master " + MasterOf(*simulator, GAME_Q4) +
-                                        " --pause-ms 0 --timeout-ms 400",
+                                        " --engine threads --threads 32 --pause-ms 0 --timeout-ms 400",
                                     m_userDir);
     EXPECT_EQ(text.exitCode, 0) << text.err;
     EXPECT_EQ(Count(text.out, "\tanswered\t"), aliveQ4);
@@ -91,9 +100,11 @@ TEST_F(QueryRefresh, StopAfterCancelsTheScanAndLeavesTheRestUnscanned)
     auto simulator = StartSim({"--servers", "q3=100", "--delay", "300", "--seed", "10", "--masters",
                                "--brief-manifest", "--lifetime", "90"});
     ASSERT_TRUE(simulator);
-    // The master phase ends after its 4 s idle limit; the stop comes 1.5 s into the scan.
+    // The master phase ends a grace after the list's end marker; the stop
+    // comes about 1.5 s into the scan of two worker threads.
     const RunResult run = RunQuery("--game q3 --refresh --master " + MasterOf(*simulator, GAME_Q3) +
-                                       " --threads 2 --pause-ms 0 --timeout-ms 1000 --stop-after 5.5",
+                                       " --engine threads --threads 2 --pause-ms 0 --timeout-ms 1000"
+                                       " --stop-after 1.75",
                                    m_userDir);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const int answered = Count(run.out, "\tanswered\t");

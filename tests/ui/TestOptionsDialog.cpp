@@ -99,6 +99,21 @@ TEST_F(OptionsDialogTest, EditsSurvivePageChangesAndOkAppliesAndSavesThem)
     pause->setValue(5000); // the scan's limit holds
     EXPECT_EQ(pause->value(), 1000);
     pause->setValue(250);
+    auto* engine = dialog.ShownPage()->findChild<QComboBox*>("scanEngine");
+    auto* inFlight = dialog.ShownPage()->findChild<QSpinBox*>("scanInFlight");
+    auto* rate = dialog.ShownPage()->findChild<QSpinBox*>("scanRate");
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(inFlight, nullptr);
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(engine->currentIndex(), 1);
+    EXPECT_EQ(inFlight->value(), 4000);
+    EXPECT_EQ(rate->value(), 2000);
+    engine->setCurrentIndex(0);
+    inFlight->setValue(50000); // held to the range config.xml is read with
+    EXPECT_EQ(inFlight->value(), 20000);
+    rate->setValue(5);
+    EXPECT_EQ(rate->value(), 10);
+    rate->setValue(700);
 
     Select(dialog, "Games"); // a folder: the Network page stays
     EXPECT_EQ(dialog.ShownPage()->Item(), OPTIONS_NETWORK);
@@ -127,6 +142,9 @@ TEST_F(OptionsDialogTest, EditsSurvivePageChangesAndOkAppliesAndSavesThem)
     EXPECT_EQ(AppSettings.SocketTimeoutUseconds, 500);
     EXPECT_EQ(AppSettings.MaxScanThreads, 77);
     EXPECT_EQ(AppSettings.ScanPause, 250);
+    EXPECT_EQ(AppSettings.ScanEngine, 0);
+    EXPECT_EQ(AppSettings.ScanInFlight, 20000);
+    EXPECT_EQ(AppSettings.ScanRate, 700);
     EXPECT_EQ(AppSettings.MinimizeKey, 'Q');
     EXPECT_EQ(AppSettings.ModKey, 2);
     EXPECT_EQ(GameTable[GAME_Q4].Active, 1);

@@ -17,6 +17,11 @@ enum OptionId {
     kStopAfter,
     kRcon,
     kRaw,
+    kEngine,
+    kInFlight,
+    kRate,
+    kRetries,
+    kRepeat,
 };
 
 const option kOptions[] = {
@@ -31,6 +36,11 @@ const option kOptions[] = {
     {"stop-after", required_argument, nullptr, kStopAfter},
     {"rcon", required_argument, nullptr, kRcon},
     {"raw", no_argument, nullptr, kRaw},
+    {"engine", required_argument, nullptr, kEngine},
+    {"in-flight", required_argument, nullptr, kInFlight},
+    {"rate", required_argument, nullptr, kRate},
+    {"retries", required_argument, nullptr, kRetries},
+    {"repeat", required_argument, nullptr, kRepeat},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -105,6 +115,19 @@ bool TakeItem(const OptionItem& item, QueryOptions& options)
         return TakeNumber(item.value, 1, 60000, options.timeoutMs);
     case kStopAfter:
         return TakeSeconds(item.value, options.stopAfterMs);
+    case kEngine:
+        if (item.value != "threads" && item.value != "inflight")
+            return false;
+        options.engine = item.value == "threads" ? 0 : 1;
+        return true;
+    case kInFlight:
+        return TakeNumber(item.value, 1, 20000, options.inFlight);
+    case kRate:
+        return TakeNumber(item.value, 10, 100000, options.rate);
+    case kRetries:
+        return TakeNumber(item.value, 0, 3, options.retries);
+    case kRepeat:
+        return TakeNumber(item.value, 1, 10, options.repeat);
     case kRcon:
         options.rconCommand = item.value;
         return true;
@@ -122,8 +145,9 @@ bool ChooseRconMode(QueryOptions& options, std::string* error)
         *error = "--rcon needs a command";
     else if (options.refresh || options.master || options.masterUrl || options.json)
         *error = "--rcon goes with one server, not with --refresh, --master, --master-url or --json";
-    else if (options.threads || options.pauseMs || options.stopAfterMs)
-        *error = "--rcon takes --timeout-ms, not --threads, --pause-ms or --stop-after";
+    else if (options.threads || options.pauseMs || options.stopAfterMs || options.engine || options.inFlight ||
+             options.rate || options.retries || options.repeat)
+        *error = "--rcon takes --timeout-ms, not the refresh's tuning options";
     else if (options.game.empty() || options.target.empty())
         *error = "need --game GAME and HOST[:PORT] with --rcon";
     else {
@@ -145,7 +169,9 @@ bool ChooseMode(QueryOptions& options, std::string* error)
         return ChooseRconMode(options, error);
     if (options.raw)
         return fail("--raw goes with --rcon");
-    const bool tunes = options.threads || options.pauseMs || options.timeoutMs || options.stopAfterMs;
+    const bool tunes = options.threads || options.pauseMs || options.timeoutMs || options.stopAfterMs ||
+                       options.engine || options.inFlight || options.rate || options.retries ||
+                       options.repeat;
     if (options.refresh) {
         if (options.master && options.masterUrl)
             return fail("give either --master or --master-url, not both");
@@ -157,7 +183,8 @@ bool ChooseMode(QueryOptions& options, std::string* error)
         return true;
     }
     if (tunes)
-        return fail("--threads, --pause-ms, --timeout-ms and --stop-after go with --refresh");
+        return fail("--threads, --pause-ms, --timeout-ms, --stop-after, --engine, --in-flight, "
+                    "--rate, --retries and --repeat go with --refresh");
     if (!wantsMaster) {
         if (options.game.empty() || options.target.empty())
             return fail("need --game GAME and HOST[:PORT]");
@@ -212,7 +239,8 @@ std::string QueryUsageText()
            "       valtorin-query --game etqw [--json] --master-url URL\n"
            "       valtorin-query --game GAME --refresh [--master HOST[:PORT] | --master-url URL]\n"
            "                      [--threads N] [--pause-ms P] [--timeout-ms M]\n"
-           "                      [--stop-after S] [--json]\n"
+           "                      [--engine threads|inflight] [--in-flight N] [--rate R]\n"
+           "                      [--retries K] [--repeat R] [--stop-after S] [--json]\n"
            "       valtorin-query --game GAME HOST[:PORT] --rcon COMMAND [--raw] [--timeout-ms M]\n"
            "       valtorin-query --games | --version | --help\n\n"
            "  --game GAME        et, etqw, q3, q4, rtcw, cod, cod2, warsow or cod4\n"
@@ -227,6 +255,12 @@ std::string QueryUsageText()
            "  --threads N        scan threads for this run (1..256; MaxScanThreads)\n"
            "  --pause-ms P       pause after each server (0..1000; ScanPause)\n"
            "  --timeout-ms M     time a server has to answer (1..60000)\n"
+           "  --engine E         scan with worker threads or in flight (ScanEngine)\n"
+           "  --in-flight N      most queries outstanding (1..20000; ScanInFlight)\n"
+           "  --rate R           most requests per second (10..100000; ScanRate)\n"
+           "  --retries K        further tries of a silent server (0..3; ScanRetries)\n"
+           "  --repeat R         refresh R times in this run (1..10); the JSON lists each\n"
+           "                     refresh's summary under \"refreshes\"\n"
            "  --stop-after S     stop the scan after S seconds, as the Stop button does\n"
            "  --rcon COMMAND     send COMMAND to the server's remote console and print the\n"
            "                     answer; the password comes from the environment variable\n"

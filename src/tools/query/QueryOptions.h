@@ -33,6 +33,11 @@ struct QueryOptions {
     std::optional<int> pauseMs;   // ScanPause, 0..1000
     std::optional<int> timeoutMs; // the socket time-out, 1..60000
     std::optional<int> stopAfterMs; // --stop-after SECONDS (fractions allowed)
+    std::optional<int> engine;    // ScanEngine: --engine threads (0) | inflight (1)
+    std::optional<int> inFlight;  // ScanInFlight, 1..20000
+    std::optional<int> rate;      // ScanRate, 10..100000
+    std::optional<int> retries;   // ScanRetries, 0..3
+    std::optional<int> repeat;    // refreshes in one run, 1..10
 
     // One remote-console command; its password never comes from the command line.
     std::optional<std::string> rconCommand;

@@ -5,6 +5,7 @@
 #include "platform/Event.h"
 #include "core/ServerCollection.h"
 #include "scan/RefreshPipeline.h"
+#include "scan/ScanEngine.h"
 #include "scan/ScanStop.h"
 #include "storage/Settings.h"
 #include "tools/query/Commands.h"
@@ -29,6 +30,7 @@ struct RefreshSummary {
     size_t dead = 0;
     long long wallMs = 0;
     long long scanMs = 0; // the scan phase alone (after the master phase)
+    SCAN_COUNTS counts;   // the in-flight engine's (zero after the worker threads)
 };
 
 void ApplyOverrides(const QueryOptions& options)
@@ -41,6 +43,14 @@ void ApplyOverrides(const QueryOptions& options)
         AppSettings.SocketTimeoutSeconds = *options.timeoutMs / 1000;
         AppSettings.SocketTimeoutUseconds = *options.timeoutMs % 1000;
     }
+    if (options.engine)
+        AppSettings.ScanEngine = *options.engine;
+    if (options.inFlight)
+        AppSettings.ScanInFlight = *options.inFlight;
+    if (options.rate)
+        AppSettings.ScanRate = *options.rate;
+    if (options.retries)
+        AppSettings.ScanRetries = *options.retries;
 }
 
 // Runs the refresh on this thread; with a stop time, a watcher presses
@@ -77,6 +87,7 @@ RefreshSummary Summarise(const std::vector<SERVER_INFO>& servers, long long wall
     summary.servers = servers.size();
     summary.wallMs = wallMs;
     summary.scanMs = scanMs;
+    summary.counts = LastScanCounts();
     for (const SERVER_INFO& s : servers) {
         if (s.bAnswered)
             ++summary.answered;
@@ -86,7 +97,22 @@ RefreshSummary Summarise(const std::vector<SERVER_INFO>& servers, long long wall
     return summary;
 }
 
-void PrintJson(const std::vector<SERVER_INFO>& servers, const RefreshSummary& summary)
+std::string SummaryJson(const RefreshSummary& summary)
+{
+    return "{\"servers\":" + std::to_string(summary.servers) +
+           ",\"answered\":" + std::to_string(summary.answered) +
+           ",\"dead\":" + std::to_string(summary.dead) +
+           ",\"wall_ms\":" + std::to_string(summary.wallMs) +
+           ",\"scan_ms\":" + std::to_string(summary.scanMs) +
+           ",\"sent\":" + std::to_string(summary.counts.sent) +
+           ",\"recovered\":" + std::to_string(summary.counts.recovered) +
+           ",\"unmatched\":" + std::to_string(summary.counts.unmatched) +
+           ",\"rate\":" + std::to_string(summary.counts.rate) + "}";
+}
+
+// The servers as the last refresh left them, its summary, and with --repeat
+// the summary of every refresh in turn.
+void PrintJson(const std::vector<SERVER_INFO>& servers, const std::vector<RefreshSummary>& runs)
 {
     std::string out = "{\"servers\":[";
     for (size_t i = 0; i < servers.size(); ++i) {
@@ -94,11 +120,14 @@ void PrintJson(const std::vector<SERVER_INFO>& servers, const RefreshSummary& su
             out += ",\n";
         out += FormatRecordJson(servers[i]);
     }
-    out += "],\n\"summary\":{\"servers\":" + std::to_string(summary.servers) +
-           ",\"answered\":" + std::to_string(summary.answered) +
-           ",\"dead\":" + std::to_string(summary.dead) +
-           ",\"wall_ms\":" + std::to_string(summary.wallMs) +
-           ",\"scan_ms\":" + std::to_string(summary.scanMs) + "}}\n";
+    out += "],\n\"summary\":" + SummaryJson(runs.back());
+    if (runs.size() > 1) {
+        out += ",\n\"refreshes\":[";
+        for (size_t i = 0; i < runs.size(); ++i)
+            out += (i ? "," : "") + SummaryJson(runs[i]);
+        out += "]";
+    }
+    out += "}\n";
     std::fputs(out.c_str(), stdout);
 }
 
@@ -120,23 +149,30 @@ int RunRefresh(const QueryOptions& options)
     ApplyOverrides(options);
     g_currentGame = static_cast<GameIndex>(game);
 
-    HeadlessProgress progress;
-    const auto started = std::chrono::steady_clock::now();
-    RunPipeline(options);
-    const auto ended = std::chrono::steady_clock::now();
-    progress.Finish();
     auto milliseconds = [](auto duration) {
         return static_cast<long long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
     };
-    const auto scanStarted = progress.ScanStarted();
-    const long long scanMs =
-        scanStarted.time_since_epoch().count() == 0 ? 0 : milliseconds(ended - scanStarted);
+    // Later refreshes of one run know what the earlier ones learnt, as a
+    // second refresh in the window does.
+    std::vector<RefreshSummary> runs;
+    std::vector<SERVER_INFO> servers;
+    for (int run = 0; run < options.repeat.value_or(1); ++run) {
+        HeadlessProgress progress;
+        const auto started = std::chrono::steady_clock::now();
+        RunPipeline(options);
+        const auto ended = std::chrono::steady_clock::now();
+        progress.Finish();
+        const auto scanStarted = progress.ScanStarted();
+        const long long scanMs =
+            scanStarted.time_since_epoch().count() == 0 ? 0 : milliseconds(ended - scanStarted);
+        servers = CopyServers(game);
+        runs.push_back(Summarise(servers, milliseconds(ended - started), scanMs));
+    }
 
-    const std::vector<SERVER_INFO> servers = CopyServers(game);
-    const RefreshSummary summary = Summarise(servers, milliseconds(ended - started), scanMs);
+    const RefreshSummary& summary = runs.back();
     if (options.json)
-        PrintJson(servers, summary);
+        PrintJson(servers, runs);
     else
         PrintText(servers, summary);
     if (summary.answered == 0)

@@ -1,0 +1,525 @@
+// The in-flight scan against vltr-sim on loopback: it fills the same records
+// as the worker threads, and stray, doubled and late replies, refused sends,
+// removed records and a stop leave every record as one query would.
+#include "ScanTestKit.h"
+
+#include "TestPaths.h"
+#include "core/ServerCollection.h"
+#include "core/Text.h"
+#include "protocol/Q3Query.h"
+#include "protocol/Q4Query.h"
+#include "protocol/Records.h"
+#include "scan/InFlightScan.h"
+#include "scan/RefreshFlags.h"
+#include "scan/ScanEngine.h"
+#include "scan/ScanPacer.h"
+#include "scan/ScannedServer.h"
+#include "scan/UdpScanTransport.h"
+#include "tools/sim/SimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::map<int32_t, int> g_afterEach; // nIndex -> calls
+
+void CountAfterEach(int32_t nIndex)
+{
+    ++g_afterEach[nIndex];
+}
+
+SCAN_PROTOCOL Quake3Protocol(int game)
+{
+    SCAN_PROTOCOL protocol;
+    protocol.request = std::string(Q3_RequestFor(game));
+    protocol.begin = [](SERVER_INFO& record) { Q3_BeginQuery(record); };
+    protocol.applyReply = [](SERVER_INFO& record, const char* reply, int32_t length, int32_t pingMs) {
+        Q3_ApplyReply(record, reply, length, pingMs);
+    };
+    return protocol;
+}
+
+SCAN_PROTOCOL Quake4Protocol()
+{
+    SCAN_PROTOCOL protocol;
+    protocol.request.assign(reinterpret_cast<const char*>(Q4_REQUEST), Q4_REQUEST_SIZE);
+    protocol.begin = [](SERVER_INFO& record) { Q4_BeginQuery(record); };
+    protocol.applyReply = [](SERVER_INFO& record, const char* reply, int32_t length, int32_t pingMs) {
+        Q4_ApplyReply(record, reply, length, pingMs, {}, {}, Idtech4Form::Quake4);
+    };
+    return protocol;
+}
+
+// The real transport with faults put in: sends refused for want of buffers
+// or only partly taken, every reply delivered twice, datagrams from an
+// address nobody asked, and a hook on each receive.
+class FaultyTransport final : public ScanTransport {
+public:
+    int refusals = 0;      // sends answered with ENOBUFS
+    int strays = 0;        // datagrams from an unknown address handed out
+    int strayLimit = 0;
+    bool doubleReplies = false;
+    bool refuseEveryThirdSend = false;
+    std::function<void()> onReceive;
+
+    int Send(std::string_view request, const SCAN_ENDPOINT* to, int count, int64_t& sentNs) override
+    {
+        ++m_sends;
+        if (refuseEveryThirdSend && m_sends % 3 == 0) {
+            ++refusals;
+            return -ENOBUFS;
+        }
+        // The kernel takes only part of a batch now and then.
+        const int part = refuseEveryThirdSend && count > 1 ? count / 2 : count;
+        return m_real.Send(request, to, part, sentNs);
+    }
+
+    int Receive(SCAN_REPLY* out, int capacity, int waitMs) override
+    {
+        if (onReceive)
+            onReceive();
+        if (strays < strayLimit && capacity > 0) {
+            ++strays;
+            out[0] = SCAN_REPLY{};
+            out[0].from = {0x7F000001, 9}; // 127.0.0.1:9, asked by no one
+            out[0].arrivalNs = Clock();
+            out[0].bytes = kStray;
+            out[0].length = static_cast<int32_t>(std::strlen(kStray));
+            return 1;
+        }
+        const int room = doubleReplies ? capacity / 2 : capacity;
+        const int got = m_real.Receive(out, room, waitMs);
+        if (!doubleReplies)
+            return got;
+        for (int i = 0; i < got; ++i)
+            out[got + i] = out[i];
+        return got * 2;
+    }
+
+    int64_t Clock() const override { return m_real.Clock(); }
+
+private:
+    static constexpr const char* kStray = "\xFF\xFF\xFF\xFFstatusResponse\n\\sv_hostname\\stray\n";
+    UdpScanTransport m_real;
+    int m_sends = 0;
+};
+
+class InFlightScanTest : public ScanTest {
+protected:
+    void SetUp() override
+    {
+        ScanTest::SetUp();
+        g_afterEach.clear();
+        SetScannedServerEffects(CountAfterEach, true);
+        m_settings = TakeScanSettings();
+        m_settings.rate = 20000;
+        m_settings.inFlight = 4000;
+        m_settings.retries = 1;
+    }
+
+    void TearDown() override
+    {
+        bStopScan.store(false);
+        SetScannedServerEffects(nullptr, false);
+        ScanTest::TearDown();
+    }
+
+    bool StartSimulator(std::vector<std::string> args)
+    {
+        args.insert(args.end(), {"--lifetime", "120", "--brief-manifest"});
+        std::string error;
+        const bool started = m_sim.Start(VLTR_BUILD_BIN_DIR "/vltr-sim", args, &error);
+        EXPECT_TRUE(started) << error;
+        return started;
+    }
+
+    // Adds every simulated server of `game` as a record; returns the live ones.
+    int AddSimulatedServers(int game)
+    {
+        int live = 0;
+        for (const sim::ManifestServer* server : m_sim.GetManifest().OfGame(game)) {
+            AddServer(game, server->address.c_str(), server->port, false);
+            live += server->state == sim::ServerState::Dead ? 0 : 1;
+        }
+        return live;
+    }
+
+    const sim::ManifestServer* SimServer(int game, int32_t port) const
+    {
+        for (const sim::ManifestServer* server : m_sim.GetManifest().OfGame(game))
+            if (server->port == port)
+                return server;
+        return nullptr;
+    }
+
+    static std::map<int32_t, SERVER_INFO> ByPort(int game)
+    {
+        std::map<int32_t, SERVER_INFO> byPort;
+        for (const SERVER_INFO& record : Records(game))
+            byPort[record.nPort] = record;
+        return byPort;
+    }
+
+    SCAN_SETTINGS m_settings;
+    sim::SimProcess m_sim;
+};
+
+// Every field a scan writes, compared between the two engines' records.
+struct FieldCheck {
+    const char* name;
+    std::function<bool(const SERVER_INFO&, const SERVER_INFO&)> same;
+};
+
+#define SAME_NUMBER(f) {#f, [](const SERVER_INFO& a, const SERVER_INFO& b) { return a.f == b.f; }}
+#define SAME_TEXT(f) \
+    {#f, [](const SERVER_INFO& a, const SERVER_INFO& b) { return FieldText(a.f) == FieldText(b.f); }}
+
+const std::vector<FieldCheck> kFieldChecks = {
+    SAME_NUMBER(nIndex),       SAME_TEXT(szServerName),   SAME_TEXT(szAddress),
+    SAME_NUMBER(dwIP),         SAME_NUMBER(nPort),        SAME_TEXT(szMapName),
+    SAME_NUMBER(nPlayers),     SAME_NUMBER(nMaxPlayers),  SAME_TEXT(szCountry),
+    SAME_TEXT(szMod),          SAME_NUMBER(wModFlag),     SAME_TEXT(szVersion),
+    SAME_NUMBER(bNeedPass),    SAME_NUMBER(bPunkBuster),  SAME_NUMBER(cFailures),
+    SAME_NUMBER(bNew),         SAME_NUMBER(bAnswered),    SAME_NUMBER(cPrivateClients),
+    SAME_NUMBER(cCountryIndex), SAME_NUMBER(cGameIndex),  SAME_NUMBER(wGameType),
+    SAME_TEXT(szGameType),     SAME_NUMBER(bPure),        SAME_NUMBER(bRanked),
+    SAME_NUMBER(cBots),        SAME_TEXT(szCountryCode),  SAME_NUMBER(pPlayers),
+    SAME_NUMBER(pServerRules), SAME_NUMBER(bFavorite),
+    // Both measure the round trip; only whether there was one must agree.
+    {"dwPing answered", [](const SERVER_INFO& a, const SERVER_INFO& b) {
+         return (a.dwPing == PING_NO_ANSWER) == (b.dwPing == PING_NO_ANSWER);
+     }},
+};
+
+} // namespace
+
+TEST_F(InFlightScanTest, BothEnginesFillTheSameRecords)
+{
+    ASSERT_TRUE(StartSimulator({"--servers", "q3=60,warsow=40,et=40,q4=40", "--dead", "0.1",
+                                "--malformed", "0.15", "--bare", "0.3", "--delay", "5-40",
+                                "--seed", "11"}));
+    AppSettings.MaxScanThreads = 64;
+    // Long enough that no reply misses its first try, even under a sanitizer
+    // that slows the simulator: the worker threads ask only once, and a reply
+    // to a first try that comes after the second one went out cannot be told
+    // from an answer to the second.
+    AppSettings.SocketTimeoutSeconds = 2;
+    AppSettings.SocketTimeoutUseconds = 0;
+    for (int game : {GAME_Q3, GAME_WARSOW, GAME_ET, GAME_Q4}) {
+        SCOPED_TRACE(GameTable[game].GameName);
+        const bool idtech4 = game == GAME_Q4;
+        SetScanCallbacks(
+            [idtech4](SERVER_INFO* record, int timeoutMs) {
+                return idtech4 ? Q4_QueryServer(record, timeoutMs, {}, {}, Idtech4Form::Quake4)
+                               : Q3_QueryServer(record, timeoutMs);
+            },
+            nullptr, false);
+        SetScanProtocol(idtech4 ? Quake4Protocol() : Quake3Protocol(game));
+
+        ClearAllServerLists();
+        const int live = AddSimulatedServers(game);
+        AppSettings.ScanEngine = SCAN_ENGINE_THREADS;
+        RunScan(game, nullptr);
+        const auto threaded = ByPort(game);
+
+        ClearAllServerLists();
+        AddSimulatedServers(game);
+        AppSettings.ScanEngine = SCAN_ENGINE_IN_FLIGHT;
+        AppSettings.ScanRate = 20000;
+        RunScan(game, nullptr);
+        const auto inFlight = ByPort(game);
+        const SCAN_COUNTS counts = LastScanCounts();
+
+        EXPECT_EQ(counts.answered, live);
+        EXPECT_EQ(counts.unmatched, 0);
+        ASSERT_EQ(inFlight.size(), threaded.size());
+        for (const auto& [port, expected] : threaded) {
+            const SERVER_INFO& actual = inFlight.at(port);
+            for (const FieldCheck& check : kFieldChecks)
+                EXPECT_TRUE(check.same(expected, actual)) << "port " << port << ": " << check.name;
+            const sim::ManifestServer* server = SimServer(game, port);
+            ASSERT_NE(server, nullptr);
+            if (actual.dwPing != PING_NO_ANSWER) {
+                // The kernel's arrival time: never shorter than the simulated delay.
+                EXPECT_GE(actual.dwPing, server->delayMs) << "port " << port;
+                EXPECT_LT(actual.dwPing, 2000) << "port " << port;
+            }
+        }
+    }
+}
+
+TEST_F(InFlightScanTest, StrayDoubledAndRefusedDatagramsLeaveOneResultPerServer)
+{
+    ASSERT_TRUE(StartSimulator({"--servers", "q3=120", "--dead", "0.25", "--delay", "2-20", "--seed", "3"}));
+    const int live = AddSimulatedServers(GAME_Q3);
+    const int dead = 120 - live;
+    ASSERT_GT(dead, 0);
+    const SCAN_PROTOCOL protocol = Quake3Protocol(GAME_Q3);
+    m_settings.timeoutMs = 1000; // no live server may miss it, even under a sanitizer
+
+    FaultyTransport transport;
+    transport.refuseEveryThirdSend = true;
+    transport.doubleReplies = true;
+    transport.strayLimit = 5;
+    const SCAN_COUNTS first = RunInFlightScan(GAME_Q3, nullptr, m_settings, protocol, transport);
+
+    EXPECT_GT(transport.refusals, 0);
+    EXPECT_EQ(first.queued, 120);
+    EXPECT_EQ(first.answered, live);
+    EXPECT_EQ(first.failed, dead) << "a refused send is never a dead server";
+    // Silent servers are asked twice, everyone else once, refusals or not.
+    EXPECT_EQ(first.sent, live + 2 * dead);
+    EXPECT_EQ(first.recovered, 0);
+    EXPECT_EQ(first.unmatched, 5);
+    EXPECT_GE(first.dropped, live) << "each doubled reply is dropped";
+    EXPECT_EQ(g_afterEach.size(), 120u);
+    for (const auto& [index, calls] : g_afterEach)
+        EXPECT_EQ(calls, 1) << "record " << index << " ended more than once";
+    for (const SERVER_INFO& record : Records(GAME_Q3)) {
+        const sim::ManifestServer* server = SimServer(GAME_Q3, record.nPort);
+        ASSERT_NE(server, nullptr);
+        const bool silent = server->state == sim::ServerState::Dead;
+        EXPECT_EQ(record.cFailures, silent ? 1 : 0) << record.nPort;
+        EXPECT_EQ(record.bAnswered, silent ? 0 : 1) << record.nPort;
+        EXPECT_NE(FieldText(record.szServerName), "stray");
+    }
+
+    // The next scan knows which servers were silent and asks them only once.
+    g_afterEach.clear();
+    UdpScanTransport plain;
+    const SCAN_COUNTS second = RunInFlightScan(GAME_Q3, nullptr, m_settings, protocol, plain);
+    EXPECT_EQ(second.sent, 120);
+    EXPECT_EQ(second.answered, live);
+    for (const SERVER_INFO& record : Records(GAME_Q3))
+        EXPECT_EQ(record.cFailures, record.bAnswered ? 0 : 2) << record.nPort;
+}
+
+TEST_F(InFlightScanTest, RepliesForRemovedServersAreDroppedAndAStopEndsTheScan)
+{
+    ASSERT_TRUE(StartSimulator({"--servers", "q3=80", "--delay", "30", "--seed", "4"}));
+    const SCAN_PROTOCOL protocol = Quake3Protocol(GAME_Q3);
+
+    // The list is emptied while the queries are out.
+    AddSimulatedServers(GAME_Q3);
+    FaultyTransport emptying;
+    emptying.onReceive = [] { ClearAllServerLists(); };
+    const SCAN_COUNTS gone = RunInFlightScan(GAME_Q3, nullptr, m_settings, protocol, emptying);
+    EXPECT_EQ(gone.gone, 80);
+    EXPECT_EQ(gone.answered + gone.failed, 0);
+    EXPECT_TRUE(Records(GAME_Q3).empty());
+    EXPECT_TRUE(g_afterEach.empty());
+
+    // A stop after the first replies ends the scan with the rest not written.
+    AddSimulatedServers(GAME_Q3);
+    m_settings.rate = 100; // 0.8 s for the whole list
+    FaultyTransport stopping;
+    stopping.onReceive = [] {
+        if (!g_afterEach.empty())
+            bStopScan.store(true);
+    };
+    const SCAN_COUNTS stopped = RunInFlightScan(GAME_Q3, nullptr, m_settings, protocol, stopping);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_GT(stopped.answered, 0);
+    EXPECT_LT(stopped.answered, 80);
+    int answered = 0;
+    for (const SERVER_INFO& record : Records(GAME_Q3))
+        answered += record.bAnswered;
+    EXPECT_EQ(answered, stopped.answered);
+    EXPECT_EQ(stopped.failed, 0) << "servers still out when stopped are not counted as silent";
+}
+
+namespace {
+
+// A transport on a clock of its own, without sockets: each server's replies
+// are scripted per try (arrival after that try's send), and the thread may
+// read a reply only some time after it arrived, as a busy thread would.
+class ScriptedTransport final : public ScanTransport {
+public:
+    struct Reply {
+        int afterTry;      // 1 or 2
+        int64_t arriveMs;  // after that try went out
+        int64_t readLagMs; // the thread reads it this much later
+    };
+    std::map<uint16_t, std::vector<Reply>> script; // by port
+    std::map<uint16_t, int> tries;
+    std::vector<SCAN_ENDPOINT> strays;
+
+    int Send(std::string_view, const SCAN_ENDPOINT* to, int count, int64_t& sentNs) override
+    {
+        sentNs = m_now;
+        for (int i = 0; i < count; ++i) {
+            const int attempt = ++tries[to[i].port];
+            for (const Reply& r : script[to[i].port])
+                if (r.afterTry == attempt)
+                    m_pending.push_back({to[i], m_now + r.arriveMs * kMs, m_now + (r.arriveMs + r.readLagMs) * kMs});
+        }
+        return count;
+    }
+
+    int Receive(SCAN_REPLY* out, int capacity, int waitMs) override
+    {
+        for (const SCAN_ENDPOINT& from : strays)
+            m_pending.push_back({from, m_now, m_now});
+        strays.clear();
+        int64_t next = m_now + static_cast<int64_t>(waitMs) * kMs;
+        for (const Pending& p : m_pending)
+            next = std::min(next, std::max(p.readAt, m_now));
+        m_now = next;
+        int got = 0;
+        for (auto it = m_pending.begin(); it != m_pending.end() && got < capacity;) {
+            if (it->readAt > m_now) {
+                ++it;
+                continue;
+            }
+            SCAN_REPLY& reply = out[got++];
+            reply.from = it->from;
+            reply.arrivalNs = it->arrival;
+            reply.bytes = kReply;
+            reply.length = static_cast<int32_t>(std::strlen(kReply));
+            it = m_pending.erase(it);
+        }
+        return got;
+    }
+
+    int64_t Clock() const override { return m_now; }
+
+    static constexpr int64_t kMs = 1000000;
+
+private:
+    struct Pending {
+        SCAN_ENDPOINT from;
+        int64_t arrival;
+        int64_t readAt;
+    };
+    static constexpr const char* kReply =
+        "\xFF\xFF\xFF\xFFstatusResponse\n\\sv_hostname\\scripted\\mapname\\q3dm17\n";
+    int64_t m_now = 1000 * kMs;
+    std::vector<Pending> m_pending;
+};
+
+} // namespace
+
+// The kernel's arrival time, not the moment the thread reads a reply, decides
+// which try a reply answers, whether it came in time and what ping it shows.
+TEST_F(InFlightScanTest, ArrivalTimesDecideWhichTryAReplyAnswers)
+{
+    struct Case {
+        const char* name;
+        std::vector<ScriptedTransport::Reply> replies;
+        bool knownDown;
+        int sends;
+        bool answered;
+        int32_t ping;
+    };
+    const Case cases[] = {
+        {"prompt reply", {{1, 50, 0}}, false, 1, true, 50},
+        {"in time, read after the deadline", {{1, 900, 300}}, false, 2, true, 900},
+        // Known down, so no second try whose answer it could pass for.
+        {"after the time-out", {{1, 1100, 0}}, true, 1, false, PING_NO_ANSWER},
+        {"only the second try answers", {{2, 40, 0}}, false, 2, true, 40},
+        {"answered twice", {{1, 30, 0}, {1, 35, 0}}, false, 1, true, 30},
+        {"silent on its previous scan too", {}, true, 1, false, PING_NO_ANSWER},
+        {"silent", {}, false, 2, false, PING_NO_ANSWER},
+    };
+    ScriptedTransport transport;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const uint16_t port = static_cast<uint16_t>(27960 + i);
+        const int32_t nIndex = AddServer(GAME_Q3, "10.9.8.7", port, false);
+        transport.script[port] = cases[i].replies;
+        if (cases[i].knownDown) {
+            SERVER_COLLECTION& servers = GameServers(GAME_Q3);
+            std::lock_guard<std::mutex> lock(servers.lock);
+            servers.vServers[static_cast<size_t>(nIndex)].cFailures = 1;
+            servers.vServers[static_cast<size_t>(nIndex)].dwPing = PING_NO_ANSWER;
+        }
+    }
+    transport.strays.push_back({0x0A090807, 9});
+    m_settings.timeoutMs = 1000;
+    m_settings.rate = 100000;
+
+    const SCAN_COUNTS counts = RunInFlightScan(GAME_Q3, nullptr, m_settings, Quake3Protocol(GAME_Q3), transport);
+
+    const std::vector<SERVER_INFO> records = Records(GAME_Q3);
+    ASSERT_EQ(records.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const SERVER_INFO& record = records[i];
+        EXPECT_EQ(transport.tries[static_cast<uint16_t>(record.nPort)], c.sends);
+        EXPECT_EQ(record.bAnswered, c.answered ? 1 : 0);
+        EXPECT_EQ(record.dwPing, c.ping);
+        EXPECT_EQ(FieldText(record.szServerName), c.answered ? "scripted" : "");
+        EXPECT_EQ(record.cFailures, c.answered ? 0 : (c.knownDown ? 2 : 1));
+    }
+    EXPECT_EQ(counts.answered, 4);
+    EXPECT_EQ(counts.recovered, 1) << "only the reply to the second try";
+    EXPECT_EQ(counts.unmatched, 1);
+    EXPECT_EQ(counts.dropped, 2) << "the late reply and the second of two";
+    EXPECT_EQ(g_afterEach.size(), std::size(cases));
+}
+
+TEST(ScanPacerTest, LowersTheRateWhenManyAnswersNeededASecondTry)
+{
+    constexpr int64_t kSecond = 1000000000;
+    struct Case {
+        const char* name;
+        int answers;
+        int recoveredEvery; // every n-th answer came on a second try; 0 none
+        bool lowered;
+    };
+    const Case cases[] = {
+        {"no loss", 500, 0, false},
+        {"one in fifty", 500, 50, false},
+        {"one in ten", 500, 10, true},
+        {"too few answers to judge", 40, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanPacer pacer(2000, 2000, kSecond, 0);
+        for (int i = 1; i <= c.answers; ++i)
+            pacer.NoteAnswer(c.recoveredEvery > 0 && i % c.recoveredEvery == 0, i);
+        EXPECT_EQ(pacer.Lowered(), c.lowered);
+        EXPECT_EQ(pacer.Rate() < 2000, c.lowered);
+    }
+
+    // Answers within the settling time after a change still show the old rate.
+    ScanPacer pacer(2000, 2000, kSecond, 0);
+    int lowerings = 0;
+    for (int i = 0; i < 2000; ++i)
+        lowerings += pacer.NoteAnswer(true, i * 1000) ? 1 : 0; // 2 ms in all
+    EXPECT_EQ(lowerings, 1);
+}
+
+TEST(ScanPacerTest, TokensFollowTheRateAndTheBurstIsTenMilliseconds)
+{
+    constexpr int64_t kMs = 1000000;
+    ScanPacer pacer(1000, 1000, 0, 0);
+    EXPECT_EQ(pacer.Available(0), 1) << "the first request goes at once";
+    EXPECT_EQ(pacer.Available(5 * kMs), 6);
+    pacer.Take(6);
+    EXPECT_EQ(pacer.Available(5 * kMs), 0);
+    EXPECT_EQ(pacer.WaitFor(2), 2 * kMs + 1);
+    EXPECT_EQ(pacer.Available(1000 * kMs), 10) << "a pause does not save up a flood";
+}
+
+TEST(ScanPacerTest, NextRefreshStartsAtTheLoweredRateAndClimbsBack)
+{
+    constexpr int kGame = GAME_COD2;
+    EXPECT_EQ(StartRateOf(kGame, 2000), 2000);
+    RememberScanRate(kGame, 720, true, 2000);
+    EXPECT_EQ(StartRateOf(kGame, 2000), 720);
+    EXPECT_EQ(StartRateOf(GAME_COD, 2000), 2000) << "other games keep theirs";
+    RememberScanRate(kGame, 720, false, 2000);
+    EXPECT_EQ(StartRateOf(kGame, 2000), 1080);
+    RememberScanRate(kGame, 1080, false, 2000);
+    RememberScanRate(kGame, 1620, false, 2000);
+    EXPECT_EQ(StartRateOf(kGame, 2000), 2000);
+}
