@@ -149,8 +149,7 @@ void ConnectVisibleList()
     hooks.rebuildNow = RebuildVisibleListExclusive;
     hooks.waitForRebuild = WaitForRebuildToEnd;
     SetListRebuildHooks(hooks);
-    Q3_SetReceivers(nullptr, nullptr, ListAddedServer);
-    Q4_SetReceivers(nullptr, nullptr, ListAddedServer);
+    SetServerAddedReceiver(ListAddedServer);
     SetServerDetailsReceivers([](PLAYER_INFO* players) { FillPlayerList(players); },
                               [](SERVER_RULES* rules) { FillRuleList(rules); });
 }

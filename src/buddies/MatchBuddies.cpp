@@ -41,8 +41,5 @@ int MatchBuddies(PLAYER_INFO* players, SERVER_INFO* server)
 
 void ConnectBuddyMatcher()
 {
-    const QueryReceivers q3 = Q3_Receivers();
-    Q3_SetReceivers(q3.onServerUpdated, OnPlayersReceived, q3.onServerAdded);
-    const QueryReceivers q4 = Q4_Receivers();
-    Q4_SetReceivers(q4.onServerUpdated, OnPlayersReceived, q4.onServerAdded);
+    SetPlayersReceiver(OnPlayersReceived);
 }

@@ -11,5 +11,5 @@
 int MatchBuddies(PLAYER_INFO* players, SERVER_INFO* server);
 
 // Makes MatchBuddies the players receiver of both query families, keeping
-// their other receivers. Call once at start-up, after the list receivers.
+// their other receivers. Call once at start-up, before or after the list's.
 void ConnectBuddyMatcher();

@@ -39,6 +39,18 @@ void Q4_SetReceivers(ServerUpdatedFn onServerUpdated, PlayersReceivedFn onPlayer
     g_q4Receivers.Set(onServerUpdated, onPlayersReceived, onServerAdded);
 }
 
+void SetPlayersReceiver(PlayersReceivedFn onPlayersReceived)
+{
+    g_q3Receivers.onPlayersReceived.store(onPlayersReceived);
+    g_q4Receivers.onPlayersReceived.store(onPlayersReceived);
+}
+
+void SetServerAddedReceiver(ServerAddedFn onServerAdded)
+{
+    g_q3Receivers.onServerAdded.store(onServerAdded);
+    g_q4Receivers.onServerAdded.store(onServerAdded);
+}
+
 QueryReceivers Q3_Receivers()
 {
     return g_q3Receivers.Get();

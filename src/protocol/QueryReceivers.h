@@ -32,6 +32,11 @@ void Q3_SetReceivers(ServerUpdatedFn onServerUpdated, PlayersReceivedFn onPlayer
 void Q4_SetReceivers(ServerUpdatedFn onServerUpdated, PlayersReceivedFn onPlayersReceived,
                      ServerAddedFn onServerAdded);
 
+// One receiver of both families, the others left as they are: the visible list
+// and the buddy matcher each connect their own, in either order.
+void SetPlayersReceiver(PlayersReceivedFn onPlayersReceived);
+void SetServerAddedReceiver(ServerAddedFn onServerAdded);
+
 // The registered receivers of each family.
 QueryReceivers Q3_Receivers();
 QueryReceivers Q4_Receivers();

@@ -1,6 +1,8 @@
+#include "browse/VisibleList.h"
 #include "buddies/BuddyList.h"
 #include "buddies/MatchBuddies.h"
 #include "core/Text.h"
+#include "protocol/QueryReceivers.h"
 #include "support/Recorders.h"
 
 #include <gtest/gtest.h>
@@ -171,4 +173,25 @@ TEST_F(MatchBuddiesTest, FreedListMatchesNothingAndIgnoresStaleFinds)
     // A worker that matched against the old list reports into the new one.
     EXPECT_FALSE(RecordBuddySeen(state->generation, 0, server));
     EXPECT_STREQ(BuddyById(0)->szServerName, "");
+}
+
+// The window connects the visible list and the matcher at start-up; neither may
+// undo the other's receiver, whichever comes first.
+TEST(BuddyMatcherConnection, SurvivesTheVisibleListConnectingInEitherOrder)
+{
+    for (const bool matcherFirst : {true, false}) {
+        Q3_SetReceivers(nullptr, nullptr, nullptr);
+        Q4_SetReceivers(nullptr, nullptr, nullptr);
+        if (matcherFirst)
+            ConnectBuddyMatcher();
+        ConnectVisibleList();
+        if (!matcherFirst)
+            ConnectBuddyMatcher();
+        for (const QueryReceivers& family : {Q3_Receivers(), Q4_Receivers()}) {
+            EXPECT_NE(family.onPlayersReceived, nullptr) << "matcher first: " << matcherFirst;
+            EXPECT_NE(family.onServerAdded, nullptr) << "matcher first: " << matcherFirst;
+        }
+    }
+    Q3_SetReceivers(nullptr, nullptr, nullptr);
+    Q4_SetReceivers(nullptr, nullptr, nullptr);
 }
