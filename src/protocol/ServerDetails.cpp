@@ -94,6 +94,13 @@ SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record, int timeoutMs)
         LogMessage(LOG_INTERNAL, "Vector request out of scope at %s %d", __FILE_NAME__, __LINE__);
     }
 
+    // The panes show this server or nothing: a reply without players, or no
+    // reply at all, must not leave the previous server's lists standing.
+    if (playerFiller)
+        playerFiller(nullptr);
+    if (ruleFiller)
+        ruleFiller(nullptr);
+
     if (game == GAME_ETQW || game == GAME_Q4)
         Q4_QueryAndNotify(record, timeoutMs, playerFiller, ruleFiller, Idtech4FormForGame(game));
     else

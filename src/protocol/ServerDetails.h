@@ -16,8 +16,10 @@ void SetServerDetailsReceivers(PlayerListReceiver players, RuleListReceiver rule
 // milliseconds (the caller's copy of the socket time-out) for the answer. Before the query it keeps
 // copies of the record's address, map and port, and a whole copy of the
 // collection record at record->nIndex (logged at level 40 and left as it was
-// when the index is out of range). For a game outside 0..8 nothing is copied
-// from the collection and nothing is queried.
+// when the index is out of range). The view fillers are called with null
+// (empty lists) before the query, so a server that sends no players, or no
+// reply, leaves empty views. For a game outside 0..8 nothing is copied from
+// the collection and nothing is queried.
 //
 // A null record only clears the current server. Returns `record`, which
 // stays the caller's: callers that want the answer kept write it back.

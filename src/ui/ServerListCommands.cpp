@@ -117,14 +117,24 @@ QString ServerListCommands::SelectedAddress() const
     return QString::fromStdString(cell.text).left(kAddressTextMax);
 }
 
+ServerListCommands::SelectedServer ServerListCommands::ServerOfRow(int row) const
+{
+    const ServerListModel* model = m_window.ServerModel();
+    const int32_t nIndex = model->IndexOfRow(row);
+    if (nIndex < 0)
+        return {};
+    return {model->Game(), nIndex};
+}
+
 void ServerListCommands::RefreshSelectedServer()
 {
     const int mark = SelectedRow();
-    if (mark == m_lastSelectedRow)
+    const SelectedServer server = ServerOfRow(mark);
+    if (server == m_lastSelected)
         return;
     m_busy = true;
-    m_lastSelectedRow = mark;
-    if (mark != -1) {
+    m_lastSelected = server;
+    if (server.nIndex >= 0) {
         // The query below blocks this thread; the cursor says so.
         QApplication::setOverrideCursor(Qt::BusyCursor);
         ClearPlayerAndRuleRows();

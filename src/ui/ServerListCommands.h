@@ -46,12 +46,14 @@ class ServerListCommands : public QObject {
 public:
     explicit ServerListCommands(MainWindow& window);
 
-    // A new selection in the server list: query the server unless the row is
-    // the one refreshed last.
+    // A new selection in the server list: query the server unless the row
+    // shows the server refreshed last (a sort may put another server under
+    // the same row number).
     void RefreshSelectedServer();
-    // Forgets the row refreshed last (a fresh window, a restore).
-    void ForgetLastSelectedRow() { m_lastSelectedRow = -1; }
-    int LastSelectedRow() const { return m_lastSelectedRow; }
+    // Forgets the server refreshed last (a fresh window, a restore).
+    void ForgetLastSelectedRow() { m_lastSelected = {}; }
+    // The collection index of the server refreshed last; -1 for none.
+    int32_t LastSelectedServer() const { return m_lastSelected.nIndex; }
     bool Busy() const { return m_busy; }
 
     void OnListCommand(ListCommand command);
@@ -82,7 +84,15 @@ private:
     void OpenWebSearch();
     void AddIpToFavorites();
 
+    // Which server the detail panes were last filled for.
+    struct SelectedServer {
+        int game = -1;
+        int32_t nIndex = -1;
+        bool operator==(const SelectedServer&) const = default;
+    };
+    SelectedServer ServerOfRow(int row) const;
+
     MainWindow& m_window;
-    int m_lastSelectedRow = -1;
+    SelectedServer m_lastSelected;
     bool m_busy = false;
 };

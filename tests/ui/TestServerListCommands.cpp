@@ -19,6 +19,7 @@
 #include "ui/PlayerLimitDialog.h"
 #include "ui/PrivatePasswordDialog.h"
 #include "ui/ServerListCommands.h"
+#include "ui/ServerListModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -144,7 +145,7 @@ TEST_F(ServerListCommandsTest, SelectingQueriesOnceUntilTheRowChangesOrTheWindow
     OpenWith(2);
     Click(0);
     EXPECT_EQ(Record(0).cFailures, 1); // queried at once; nothing answers
-    EXPECT_EQ(Commands().LastSelectedRow(), 0);
+    EXPECT_EQ(Commands().LastSelectedServer(), m_window->ServerModel()->IndexOfRow(0));
     Click(0);
     EXPECT_EQ(Record(0).cFailures, 1); // the same row: not again
 
@@ -158,6 +159,28 @@ TEST_F(ServerListCommandsTest, SelectingQueriesOnceUntilTheRowChangesOrTheWindow
     QApplication::processEvents();
     Click(1);
     EXPECT_EQ(Record(1).cFailures, 2);
+}
+
+TEST_F(ServerListCommandsTest, ARowASortFilledWithAnotherServerIsQueried)
+{
+    OpenWith(2);
+    Click(0);
+    const int32_t before = m_window->ServerModel()->IndexOfRow(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Record(0).cFailures == 1; }, 3000));
+    {
+        SERVER_COLLECTION& servers = GameServers(GAME_Q3);
+        std::lock_guard<std::mutex> lock(servers.lock);
+        std::reverse(servers.vVisible.begin(), servers.vVisible.end());
+    }
+    m_window->ServerModel()->ShowList(GAME_Q3);
+    const int32_t after = m_window->ServerModel()->IndexOfRow(0);
+    ASSERT_NE(after, before);
+
+    Click(0); // the same row number, another server
+    SERVER_INFO now;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return CopyServerOut(GAME_Q3, after, now) && now.cFailures == 1; }, 3000));
+    EXPECT_EQ(Commands().LastSelectedServer(), after);
 }
 
 TEST_F(ServerListCommandsTest, CopyAddressAndFavouriteAndPassword)
