@@ -99,16 +99,20 @@ void JoinServer(SERVER_INFO record, const GAME_INFO& game)
     FreeRuleList(record.pServerRules);
 
     JoinUi* ui = CurrentJoinUi();
-    if (record.bNeedPass == 1 && ui)
-        ui->AskPrivatePassword(record);
-
-    ++record.cJoinCount; // a byte: wraps at 256
-    if (record.nIndex != SERVER_INDEX_NONE)
-        StoreBack(record);
+    if (record.bNeedPass == 1 && ui && !ui->AskPrivatePassword(record)) {
+        LogMessage(LOG_OPERATION, "Join cancelled at the password prompt.");
+        return;
+    }
 
     StartCompanionProgram();
 
-    if (!LaunchGame(game, BuildJoinArguments(record, game)))
+    // Only a game that started counts as played; the typed password is kept either way.
+    const bool started = LaunchGame(game, BuildJoinArguments(record, game));
+    if (started)
+        ++record.cJoinCount; // a byte: wraps at 256
+    if (record.nIndex != SERVER_INDEX_NONE)
+        StoreBack(record);
+    if (!started)
         return;
 
     if ((ui = CurrentJoinUi()))

@@ -9,8 +9,10 @@
 
 // Joins the server of `record` (a copy of the caller's) with `game`'s
 // executable. The copy's list heads are ignored: the refresh makes its own.
-// A record with an nIndex other than 999999 is stored back into the
-// collection of its cGameIndex with the new password and join count.
+// Cancel at the password prompt calls the join off: nothing starts, nothing
+// is stored. A record with an nIndex other than 999999 is stored back into
+// the collection of its cGameIndex with the new password, and with one more
+// join only when the game started.
 void JoinServer(SERVER_INFO record, const GAME_INFO& game);
 
 // Joins the record stored under `serverKey` in the collection of game

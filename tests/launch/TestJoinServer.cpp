@@ -213,12 +213,35 @@ TEST_F(JoinTest, HidesToTrayOnlyAfterTheGameStarted)
     EXPECT_EQ(boxes.shown[0].caption, "Error!");
     SERVER_INFO after;
     ASSERT_TRUE(CopyServerOut(GAME_ET, record.nIndex, after));
-    EXPECT_EQ(after.cJoinCount, 1) << "the join is counted before the start";
+    EXPECT_EQ(after.cJoinCount, 0) << "a game that did not start is not played before";
 
     CopyText(GameTable[GAME_ET].Path, FakeProgram("games/et", "etl"));
     JoinServer(after, GameTable[GAME_ET]);
     EXPECT_EQ(ui.hides, 1);
     ASSERT_EQ(WaitForRuns("etl").size(), 1u);
+    ASSERT_TRUE(CopyServerOut(GAME_ET, record.nIndex, after));
+    EXPECT_EQ(after.cJoinCount, 1);
+}
+
+TEST_F(JoinTest, CancelAtThePasswordPromptCallsTheJoinOff)
+{
+    SERVER_INFO record = Stored(GAME_ET, 27960, 2);
+    record.bNeedPass = 1;
+    ui.cancels = true;
+    ui.typedPassword = "never used";
+    AppSettings.mIRCEnable = 1; // a notice attempt would show its box
+
+    JoinServer(record, GameTable[GAME_ET]);
+
+    EXPECT_EQ(ui.passwordPrompts, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(Runs("etl").empty()) << "no game";
+    EXPECT_EQ(ui.hides, 0);
+    EXPECT_TRUE(boxes.shown.empty());
+    SERVER_INFO after;
+    ASSERT_TRUE(CopyServerOut(GAME_ET, record.nIndex, after));
+    EXPECT_EQ(after.cJoinCount, 2) << "no join counted, so no new entry in played before";
+    EXPECT_STREQ(after.szPrivatePassword, "");
 }
 
 TEST_F(JoinTest, NoticeGoesToTheChatClientAsOneLine)

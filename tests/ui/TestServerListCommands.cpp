@@ -249,7 +249,7 @@ TEST_F(ServerListCommandsTest, QuickConnectJoinsTheTypedAddressOrReportsAnEmptyF
     EXPECT_EQ(ServerRecordCount(GAME_Q3), 1u); // a typed record joins no collection
 }
 
-TEST_F(ServerListCommandsTest, DoubleClickJoinsTheRowAndCountsTheJoin)
+TEST_F(ServerListCommandsTest, DoubleClickJoinsTheRowAndOnlyAStartedGameCounts)
 {
     OpenWith(2);
     GameTable[GAME_Q3].Path[0] = '\0';
@@ -258,10 +258,47 @@ TEST_F(ServerListCommandsTest, DoubleClickJoinsTheRowAndCountsTheJoin)
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, where);
     QTest::mousePress(List()->viewport(), Qt::LeftButton, Qt::NoModifier, where);
     QTest::mouseDClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, where);
-    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.shown.size() == 1; }, 3000));
     EXPECT_EQ(m_boxes.shown[0].text.substr(0, 18), "Invalid game path!");
-    EXPECT_EQ(Record(1).cJoinCount, 1);
+    EXPECT_EQ(Record(1).cJoinCount, 0) << "a game that did not start is not played before";
+
+    const std::string started = m_sandbox.Path("started");
+    const std::string game = m_sandbox.Path("quake3");
+    WriteWholeFile(game, "#!/bin/sh\ntouch '" + started + "'\n");
+    std::filesystem::permissions(game, std::filesystem::perms::owner_all);
+    CopyText(GameTable[GAME_Q3].Path, game);
+    Commands().JoinSelectedServer(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(started); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Record(1).cJoinCount == 1; }, 3000));
     EXPECT_EQ(Record(0).cJoinCount, 0);
+}
+
+TEST_F(ServerListCommandsTest, CancelInThePasswordDialogStartsNoGame)
+{
+    OpenWith(1);
+    SERVER_INFO record = Record(0);
+    record.bNeedPass = 1; // kept: nothing answers the refresh
+    ASSERT_TRUE(WriteServerBack(GAME_Q3, record));
+    const std::string started = m_sandbox.Path("started");
+    const std::string game = m_sandbox.Path("quake3");
+    WriteWholeFile(game, "#!/bin/sh\ntouch '" + started + "'\n");
+    std::filesystem::permissions(game, std::filesystem::perms::owner_all);
+    CopyText(GameTable[GAME_Q3].Path, game);
+
+    bool asked = false;
+    WhenModalOpen<PrivatePasswordDialog>([&](PrivatePasswordDialog& dialog) {
+        asked = true;
+        dialog.Field()->setText("typed");
+        dialog.reject();
+    });
+    Select(0);
+    Commands().JoinSelectedServer(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked; }, 3000));
+    QTest::qWait(300);
+    EXPECT_FALSE(std::filesystem::exists(started)) << "Cancel started the game";
+    EXPECT_EQ(Record(0).cJoinCount, 0);
+    EXPECT_STREQ(Record(0).szPrivatePassword, "");
+    EXPECT_FALSE(m_window->HiddenToTray());
 }
 
 TEST_F(ServerListCommandsTest, PlayerLimitDialogTakesDigitsAndStoresTheNumber)
