@@ -185,7 +185,7 @@ void ServerListCommands::QuickConnect()
 {
     const std::string typed = m_window.SearchField()->currentText().left(kQuickConnectTextMax).toStdString();
     SERVER_INFO record;
-    if (!QuickConnectRecord(typed, record)) {
+    if (!QuickConnectRecord(typed, GameTable[CurrentGame()].DefaultPort, record)) {
         SetStatus(STATUS_ICON_PROBLEM, "Invalid IP address!");
         JoinSelectedServer(false);
         return;

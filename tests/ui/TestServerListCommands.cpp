@@ -247,6 +247,10 @@ TEST_F(ServerListCommandsTest, QuickConnectJoinsTheTypedAddressOrReportsAnEmptyF
     ASSERT_EQ(m_boxes.shown.size(), 1u);
     EXPECT_EQ(m_boxes.shown[0].caption, "Error!");
     EXPECT_EQ(ServerRecordCount(GAME_Q3), 1u); // a typed record joins no collection
+
+    m_window->SearchField()->setEditText("127.0.0.1");
+    m_window->OnCommand(IDC_QUICK_CONNECT);
+    EXPECT_EQ(GetCurrentServerTexts().nPort, GameTable[GAME_Q3].DefaultPort) << "no port typed";
 }
 
 TEST_F(ServerListCommandsTest, DoubleClickJoinsTheRowAndOnlyAStartedGameCounts)
