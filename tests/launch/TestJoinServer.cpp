@@ -135,7 +135,7 @@ TEST_F(JoinTest, TypedRecordIsNeverStoredBack)
     EXPECT_EQ(ServerRecordCount(GAME_ET), 1u);
 }
 
-TEST_F(JoinTest, DetailsAreRefreshedAsTheGameOfTheServersPort)
+TEST_F(JoinTest, DetailsAreRefreshedInTheCollectionTheRecordLivesIn)
 {
     // Every game's collection holds a record at index 0 named after its game;
     // the refresh copies the record of the game it uses.
@@ -150,24 +150,25 @@ TEST_F(JoinTest, DetailsAreRefreshedAsTheGameOfTheServersPort)
         const char* name;
         int recordGame;
         int32_t port;
+        int joinedWith;
         const char* refreshedAs;
     };
     const Case cases[] = {
-        {"Quake 3 on 27960 is refreshed as Enemy Territory", GAME_Q3, 27960, "stored in game 0"},
-        {"Quake Wars port", GAME_Q3, 27733, "stored in game 1"},
-        {"Call of Duty port: first of three", GAME_COD4, 28960, "stored in game 5"},
-        {"no game's port: the game on view", GAME_Q3, 1, "stored in game 3"},
+        {"Quake 3 on Enemy Territory's port stays Quake 3", GAME_Q3, 27960, GAME_Q3, "stored in game 2"},
+        {"Call of Duty 4 on the port three games share", GAME_COD4, 28960, GAME_COD4, "stored in game 8"},
+        {"a typed record: the joining game", -1, 27733, GAME_ETQW, "stored in game 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SERVER_INFO record = TypedRecord(c.recordGame, c.port);
         record.nIndex = 0;
-        JoinServer(record, GameTable[GAME_ET]);
+        JoinServer(record, GameTable[c.joinedWith]);
         EXPECT_STREQ(GetCurrentServerRecord().szServerName, c.refreshedAs);
         SERVER_INFO current;
         ASSERT_TRUE(GetCurrentServer(current));
         EXPECT_EQ(current.nPort, c.port);
     }
+    EXPECT_EQ(ReadWholeFile(box.UserDir() + "Log.htm").find("Vector request out of scope"), std::string::npos);
 }
 
 TEST_F(JoinTest, CompanionProgramStartsOnceWhileItsWindowIsOpen)
