@@ -1,5 +1,6 @@
 #include "browse/ServerFilter.h"
 
+#include "browse/PlayerSlots.h"
 #include "core/SettingsLock.h"
 #include "core/Text.h"
 
@@ -75,7 +76,7 @@ bool IsServerVisible(const SERVER_INFO& r, const SERVER_FILTER& f)
         return false;
     if (f.FilterHideEmpty && r.nPlayers == 0)
         return false;
-    if (f.FilterHideFull && r.nPlayers >= r.nMaxPlayers)
+    if (f.FilterHideFull && NoPublicSlotFree(r))
         return false;
     if (f.NumMinPlayersActive && players < static_cast<uint32_t>(f.NumMinPlayers))
         return false;
