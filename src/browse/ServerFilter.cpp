@@ -86,6 +86,8 @@ bool IsServerVisible(const SERVER_INFO& r, const SERVER_FILTER& f)
         return false;
     if (f.FilterRanked && r.cGameIndex == GAME_ETQW && r.bRanked == 0)
         return false;
+    // Only servers known to be unpure go: a server whose reply does not say
+    // stays, or "Pure only" would empty the list of every ioquake3 server.
     if (f.FilterPure && r.bPure == 0)
         return false;
     if (r.cFailures >= UNREACHABLE_FAILURES && r.bFavorite == 0)

@@ -270,6 +270,8 @@ void Q3_ApplyRules(SERVER_INFO& record, const SERVER_RULES* rules, int32_t playe
     }
     if (const char* v = value[kPure])
         record.bPure = static_cast<uint8_t>(ReadDecimal(v) & 0xFF);
+    else
+        record.bPure = PURE_UNKNOWN; // absent says nothing, least of all "not pure"
     if (const char* v = value[kGametype]) {
         if (game >= GAME_COD && game <= GAME_COD4)
             record.wGameType = GameTypeFlagByName(game, v);

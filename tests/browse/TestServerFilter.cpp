@@ -77,6 +77,7 @@ TEST_F(ServerFilterTest, EachSwitchHidesExactlyItsRecords)
         {"ranked switch ignores ET", [](R& r, G& g, S&) { g.FilterRanked = 1; r.cGameIndex = GAME_ET; r.bRanked = 0; }, true},
         {"unpure hidden", [](R& r, G& g, S&) { g.FilterPure = 1; r.bPure = 0; }, false},
         {"unpure shown without switch", [](R& r, G&, S&) { r.bPure = 0; }, true},
+        {"pure unknown shown by pure switch", [](R& r, G& g, S&) { g.FilterPure = 1; r.bPure = PURE_UNKNOWN; }, true},
 
         // Unreachable servers.
         {"five failures hidden", [](R& r, G&, S&) { r.cFailures = 5; }, false},

@@ -73,7 +73,7 @@ struct FixtureCase {
     uint16_t modFlag = 0;
     uint8_t needPass = 0;
     uint8_t punkBuster = 0;
-    uint8_t pure = 0;
+    uint8_t pure = PURE_UNKNOWN; // most fixtures do not send "sv_pure"
     int8_t bots = 0;
 };
 
@@ -355,6 +355,10 @@ const FieldCase kFieldCases[] = {
          EXPECT_EQ(r.cBots, -1);
          EXPECT_EQ(r.bPure, 1);
      }},
+    {"PureAbsentIsUnknownNotUnpure", GAME_Q3, "\\sv_hostname\\ioq3\n", [](SERVER_INFO& r) { r.bPure = 1; },
+     [](const SERVER_INFO& r) { EXPECT_EQ(r.bPure, PURE_UNKNOWN); }},
+    {"PureZeroIsUnpure", GAME_Q3, "\\sv_pure\\0\n", [](SERVER_INFO& r) { r.bPure = 1; },
+     [](const SERVER_INFO& r) { EXPECT_EQ(r.bPure, 0); }},
     {"KeysIgnoreCase", GAME_Q3, "\\SV_HOSTNAME\\Loud\\MapName\\q3dm1\n", {},
      [](const SERVER_INFO& r) {
          EXPECT_STREQ(r.szServerName, "Loud");
