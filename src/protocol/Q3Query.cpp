@@ -292,6 +292,23 @@ void Q3_ApplyRules(SERVER_INFO& record, const SERVER_RULES* rules, int32_t playe
         record.cBots = LowByte(ReadDecimal(v));
 }
 
+bool Q3_BotsHavePingZero(int game)
+{
+    return game == GAME_Q3 || game == GAME_RTCW;
+}
+
+void Q3_ApplyPlayers(SERVER_INFO& record, const PLAYER_INFO* players)
+{
+    if (!Q3_BotsHavePingZero(record.cGameIndex))
+        return;
+    int bots = 0;
+    for (const PLAYER_INFO* p = players; p; p = p->pNext) {
+        if (p->nPing == 0 && bots < INT8_MAX)
+            ++bots;
+    }
+    record.cBots = static_cast<int8_t>(bots);
+}
+
 int Q3_QueryServer(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver& playerReceiver,
                    const RuleListReceiver& ruleReceiver)
 {
@@ -341,6 +358,7 @@ int Q3_QueryServer(SERVER_INFO* record, int timeoutMs, const PlayerListReceiver&
             ruleReceiver(rules);
 
         Q3_ApplyRules(*record, rules, parsed.count);
+        Q3_ApplyPlayers(*record, parsed.players);
 
         if (PlayersReceivedFn onPlayers = Q3_Receivers().onPlayersReceived)
             onPlayers(record->pPlayers, record);

@@ -41,8 +41,10 @@ Outcome Parse(const std::string& bytes, SERVER_INFO record)
     out.rules = Rules(parsed.rules);
     out.players = PlayerRows(parsed.players);
     out.count = parsed.count;
-    if (out.reply)
+    if (out.reply) {
         Q3_ApplyRules(record, parsed.rules, parsed.count);
+        Q3_ApplyPlayers(record, parsed.players);
+    }
     out.record = record;
     FreeRuleList(parsed.rules);
     FreePlayerList(parsed.players);
@@ -101,7 +103,7 @@ const FixtureCase kFixtureCases[] = {
      .needPass = 1},
     {.file = "q3_status_oversized_10240.hex", .game = GAME_Q3, .reply = true, .rules = 4,
      .players = {}, .playerCount = 174, .serverName = "Full house", .map = "q3dm17",
-     .maxPlayers = 64, .gameType = 8},
+     .maxPlayers = 64, .gameType = 8, .bots = 1}, // one player line with ping 0
     {.file = "q3_print_reply.hex", .game = GAME_ET, .reply = false},
     {.file = "q3_garbage.hex", .game = GAME_Q3, .reply = false},
 };
@@ -179,6 +181,32 @@ TEST(Q3ParsePrefixes, EveryPrefixParsesWithinBounds)
             FreeRuleList(parsed.rules);
             FreePlayerList(parsed.players);
         }
+    }
+}
+
+TEST(Q3Bots, EachGameCountsItsBotsTheWayItsServersReportThem)
+{
+    const std::string head = std::string(4, '\xFF') + "statusResponse\n\\sv_hostname\\x";
+    const std::string lines = "0 0 \"Sarge\"\n3 0 \"Major\"\n5 48 \"human\"\n";
+    struct Case {
+        const char* name;
+        int game;
+        std::string reply;
+        int8_t bots;
+    };
+    const Case cases[] = {
+        {"Quake 3: players with ping 0", GAME_Q3, head + "\n" + lines, 2},
+        {"Quake 3: the rule does not count", GAME_Q3, head + "\\omnibot_enable\\5\n" + lines, 2},
+        {"Quake 3 without players", GAME_Q3, head + "\n", 0},
+        {"Return to Castle Wolfenstein", GAME_RTCW, head + "\n" + lines, 2},
+        {"Enemy Territory keeps the omnibot rule", GAME_ET, head + "\\omnibot_enable\\1\n" + lines, 1},
+        {"Call of Duty 4 tells no bots", GAME_COD4, head + "\n" + lines, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = Parse(c.reply, c.game);
+        ASSERT_TRUE(out.reply);
+        EXPECT_EQ(out.record.cBots, c.bots);
     }
 }
 
