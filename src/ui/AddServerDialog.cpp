@@ -27,6 +27,9 @@ AddServerDialog::AddServerDialog(QWidget* parent) : QDialog(parent)
 
 void AddServerDialog::Accept()
 {
-    AddFavoriteAddress(m_field->text().toStdString(), ADD_SERVER_TEXT_MAX);
+    const int32_t index = AddFavoriteAddress(m_field->text().toStdString(), ADD_SERVER_TEXT_MAX);
     accept(); // closed whether or not the address was taken
+    // Asked at once, as the search field's add does, not at the next refresh.
+    if (index >= 0)
+        RefreshAddedServer(index);
 }

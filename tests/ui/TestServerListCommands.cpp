@@ -340,6 +340,7 @@ TEST_F(ServerListCommandsTest, TreeMenuAddsATypedAddressAsAFavourite)
     SERVER_INFO record;
     ASSERT_TRUE(StoredServer(0x7F00000C, 27965, record));
     EXPECT_EQ(record.bFavorite, 1);
+    EXPECT_EQ(record.cFailures, 1) << "queried at once; nothing answers there";
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->StatusField()->text() == "Added server to Favorites!"; }, 2000));
 }
 
