@@ -275,8 +275,12 @@ void Q3_ApplyRules(SERVER_INFO& record, const SERVER_RULES* rules, int32_t playe
     if (const char* v = value[kGametype]) {
         if (game >= GAME_COD && game <= GAME_COD4)
             record.wGameType = GameTypeFlagByName(game, v);
-        else
-            record.wGameType = GameTypeFlag(game, ReadDecimal(v));
+        else {
+            // The flag is shared by several types; the name shows the server's own.
+            const int32_t number = ReadDecimal(v);
+            record.wGameType = GameTypeFlag(game, number);
+            CopyText(record.szGameType, GameTypeNameOfNumber(game, number));
+        }
     }
     const char* antiCheat = value[kPunkbuster] ? value[kPunkbuster] : value[kBattleye];
     if (antiCheat)

@@ -383,6 +383,13 @@ const FieldCase kFieldCases[] = {
          EXPECT_EQ(r.cBots, -1);
          EXPECT_EQ(r.bPure, 1);
      }},
+    {"GametypesSharingAFlagKeepTheirOwnName", GAME_Q3, "\\g_gametype\\5\n", {},
+     [](const SERVER_INFO& r) {
+         EXPECT_EQ(r.wGameType, 64);
+         EXPECT_STREQ(r.szGameType, "One Flag CTF");
+     }},
+    {"HarvesterIsNotSinglePlayer", GAME_Q3, "\\g_gametype\\7\n", {},
+     [](const SERVER_INFO& r) { EXPECT_STREQ(r.szGameType, "Harvester"); }},
     {"PureAbsentIsUnknownNotUnpure", GAME_Q3, "\\sv_hostname\\ioq3\n", [](SERVER_INFO& r) { r.bPure = 1; },
      [](const SERVER_INFO& r) { EXPECT_EQ(r.bPure, PURE_UNKNOWN); }},
     {"PureZeroIsUnpure", GAME_Q3, "\\sv_pure\\0\n", [](SERVER_INFO& r) { r.bPure = 1; },
