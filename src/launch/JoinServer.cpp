@@ -86,15 +86,26 @@ void NotifyChatClient(const SERVER_INFO& record, const GAME_INFO& game)
 
 } // namespace
 
-void JoinServer(SERVER_INFO record, const GAME_INFO& game)
+void RefreshForJoin(SERVER_INFO& record, const GAME_INFO& game, int timeoutMs)
 {
     // The lists in a copy still belong to the stored record; the query would free them.
     record.pPlayers = nullptr;
     record.pServerRules = nullptr;
-    RefreshServerDetails(DetailsGameFor(record, game), &record, CurrentSocketTimeoutMs());
+    RefreshServerDetails(DetailsGameFor(record, game), &record, timeoutMs);
     FreePlayerList(record.pPlayers);
     FreeRuleList(record.pServerRules);
+    record.pPlayers = nullptr;
+    record.pServerRules = nullptr;
+}
 
+void JoinServer(SERVER_INFO record, const GAME_INFO& game)
+{
+    RefreshForJoin(record, game, CurrentSocketTimeoutMs());
+    FinishJoin(record, game);
+}
+
+void FinishJoin(SERVER_INFO record, const GAME_INFO& game)
+{
     JoinUi* ui = CurrentJoinUi();
     if (record.bNeedPass == 1 && ui && !ui->AskPrivatePassword(record)) {
         LogMessage(LOG_OPERATION, "Join cancelled at the password prompt.");

@@ -15,6 +15,14 @@
 // join only when the game started.
 void JoinServer(SERVER_INFO record, const GAME_INFO& game);
 
+// The two halves of JoinServer, for a caller that waits for the refresh off
+// the user-interface thread. RefreshForJoin blocks for the query (any
+// thread; `timeoutMs` is the caller's copy of the socket time-out) and
+// leaves the record without lists; FinishJoin asks for the password and
+// starts the game (user-interface thread).
+void RefreshForJoin(SERVER_INFO& record, const GAME_INFO& game, int timeoutMs);
+void FinishJoin(SERVER_INFO record, const GAME_INFO& game);
+
 // Joins the record stored under `serverKey` in the collection of game
 // `gameIndex`, with the game of the record's own cGameIndex. False, and
 // nothing joined, when the key names no record there.

@@ -20,6 +20,7 @@
 #include "ui/PrivatePasswordDialog.h"
 #include "ui/ServerListCommands.h"
 #include "ui/ServerListModel.h"
+#include "ui/TextTableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,12 +37,69 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <mutex>
 #include <memory>
 
 namespace {
+
+// A Quake 3 server that answers its first request after 300 ms, with two players.
+class LoopbackResponderWithDelay {
+public:
+    LoopbackResponderWithDelay()
+    {
+        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            timeval wait{5, 0};
+            ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+            char request[64];
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof(from);
+            if (::recvfrom(m_socket, request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&from), &fromLength) < 0)
+                return;
+            m_requested = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const std::string reply = std::string(4, '\xFF') +
+                                      "statusResponse\n\\sv_hostname\\late\\sv_maxclients\\8\n"
+                                      "1 20 \"one\"\n2 30 \"two\"\n";
+            ::sendto(m_socket, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+            m_answered = true;
+        });
+    }
+    ~LoopbackResponderWithDelay()
+    {
+        m_thread.join();
+        ::close(m_socket);
+    }
+    uint16_t Port() const { return m_port; }
+    bool Requested() const { return m_requested; }
+    bool Answered() const { return m_answered; }
+
+private:
+    int m_socket = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_requested{false};
+    std::atomic<bool> m_answered{false};
+    std::thread m_thread;
+};
 
 class ServerListCommandsTest : public WindowTest {
 protected:
@@ -143,22 +201,83 @@ TEST_F(ServerListCommandsTest, RightClickOnAnotherRowKeepsTheSelection)
 TEST_F(ServerListCommandsTest, SelectingQueriesOnceUntilTheRowChangesOrTheWindowIsRestored)
 {
     OpenWith(2);
+    const auto failuresReach = [&](int row, int failures) {
+        return QTest::qWaitFor([&] { return Record(row).cFailures == failures && !Commands().Busy(); }, 3000);
+    };
     Click(0);
-    EXPECT_EQ(Record(0).cFailures, 1); // queried at once; nothing answers
+    EXPECT_TRUE(failuresReach(0, 1)); // queried at once; nothing answers
     EXPECT_EQ(Commands().LastSelectedServer(), m_window->ServerModel()->IndexOfRow(0));
     Click(0);
-    EXPECT_EQ(Record(0).cFailures, 1); // the same row: not again
+    EXPECT_FALSE(Commands().Busy()) << "the same row: not again";
 
     // The Down key moves the selection; its release queries the new row.
     QTest::keyClick(List(), Qt::Key_Down);
-    EXPECT_EQ(Record(1).cFailures, 1);
+    EXPECT_TRUE(failuresReach(1, 1));
     QTest::keyRelease(List(), Qt::Key_Down); // the last row: nothing moved
-    EXPECT_EQ(Record(1).cFailures, 1);
+    EXPECT_FALSE(Commands().Busy());
 
     m_window->resize(900, 700); // a size in the normal state forgets the row
     QApplication::processEvents();
     Click(1);
-    EXPECT_EQ(Record(1).cFailures, 2);
+    EXPECT_TRUE(failuresReach(1, 2));
+    EXPECT_EQ(Record(0).cFailures, 1);
+}
+
+TEST_F(ServerListCommandsTest, SelectingADeadServerKeepsTheEventLoopTurning)
+{
+    // A server that takes requests and never answers: the query waits the
+    // whole socket time-out.
+    const int silent = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    OpenWith(0);
+    AddServer(GAME_Q3, "127.0.0.1", ntohs(address.sin_port), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List()->model()->rowCount() == 1; }, 3000));
+    AppSettings.SocketTimeoutSeconds = 1;
+    AppSettings.SocketTimeoutUseconds = 0;
+
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    ticks.start(5);
+    clock.start();
+    Click(0);
+    QTest::qWait(600); // the query is still waiting for its answer
+    ticks.stop();
+    EXPECT_EQ(Record(0).cFailures, 0) << "the query ended early; nothing was measured";
+    EXPECT_TRUE(Commands().Busy());
+    EXPECT_LT(longest, 50) << "the window stood still while the query waited";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Record(0).cFailures == 1 && !Commands().Busy(); }, 3000));
+    ::close(silent);
+}
+
+TEST_F(ServerListCommandsTest, AnAnswerForAServerNoLongerSelectedIsDropped)
+{
+    // The first server answers late with players; by then another is selected.
+    LoopbackResponderWithDelay late;
+    OpenWith(0);
+    AddServer(GAME_Q3, "127.0.0.1", late.Port(), false);
+    AddServer(GAME_Q3, "127.0.0.1", 27961, false); // nothing answers there
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List()->model()->rowCount() == 2; }, 3000));
+    AppSettings.SocketTimeoutSeconds = 2;
+    AppSettings.SocketTimeoutUseconds = 0;
+    const int lateRow = m_window->ServerModel()->IndexOfRow(0) == 0 ? 0 : 1;
+
+    Click(lateRow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late.Requested(); }, 3000));
+    Click(1 - lateRow); // while the first query waits for its answer
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late.Answered() && !Commands().Busy(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(m_window->PlayerModel()->rowCount(), 0);
+    EXPECT_EQ(m_window->RuleModel()->rowCount(), 0);
 }
 
 TEST_F(ServerListCommandsTest, ARowASortFilledWithAnotherServerIsQueried)
@@ -241,15 +360,16 @@ TEST_F(ServerListCommandsTest, QuickConnectJoinsTheTypedAddressOrReportsAnEmptyF
 
     m_window->SearchField()->setEditText("127.0.0.1:27999 and more text");
     m_window->OnCommand(IDC_QUICK_CONNECT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.shown.size() == 1; }, 3000));
     const CURRENT_SERVER_TEXTS current = GetCurrentServerTexts();
     EXPECT_STREQ(current.szAddress, "127.0.0.1");
     EXPECT_EQ(current.nPort, 27999);
-    ASSERT_EQ(m_boxes.shown.size(), 1u);
     EXPECT_EQ(m_boxes.shown[0].caption, "Error!");
     EXPECT_EQ(ServerRecordCount(GAME_Q3), 1u); // a typed record joins no collection
 
     m_window->SearchField()->setEditText("127.0.0.1");
     m_window->OnCommand(IDC_QUICK_CONNECT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.shown.size() == 2; }, 3000));
     EXPECT_EQ(GetCurrentServerTexts().nPort, GameTable[GAME_Q3].DefaultPort) << "no port typed";
 }
 
