@@ -15,11 +15,16 @@ std::string CommandLineText(int argc, char** argv)
     return text;
 }
 
-void StartFoldersAndLog(const std::string& commandLine)
+void StartFolders()
 {
     InitFolders();
     SetLogFolder(g_szUserDataFolder);
-    RestartEventLog();
+}
+
+void StartLog(const std::string& commandLine, bool fresh)
+{
+    if (fresh)
+        RestartEventLog();
 
     LogMessage(LOG_MILESTONE, "Initilizing VLTR...");
     LogMessage(LOG_MILESTONE, "Version %s", VLTR_VERSION);

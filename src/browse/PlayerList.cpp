@@ -89,7 +89,7 @@ int FillRuleList(const SERVER_RULES* first)
         rows.push_back({r->szRuleName ? r->szRuleName : "", r->szRuleValue ? r->szRuleValue : ""});
     {
         std::lock_guard<std::mutex> lock(g_rowsMutex);
-        g_rules.insert(g_rules.end(), rows.begin(), rows.end());
+        g_rules = std::move(rows);
     }
     Notify();
     return 0;

@@ -31,8 +31,8 @@ struct RULE_ROW {
 // Returns 0.
 int FillPlayerList(const PLAYER_INFO* first);
 
-// Appends copies of the rules from `first` on to the rule rows (not emptied
-// here) and tells the views. Returns 0.
+// Replaces the rule rows with copies of the list from `first` on (null: none)
+// and tells the views. Returns 0.
 int FillRuleList(const SERVER_RULES* first);
 
 // Empties both, before another server is queried.

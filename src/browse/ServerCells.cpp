@@ -1,6 +1,7 @@
 #include "browse/ServerCells.h"
 
 #include "browse/CountryFlags.h"
+#include "browse/PlayerSlots.h"
 #include "core/GameTable.h"
 #include "core/Text.h"
 #include "protocol/ColorCodes.h"
@@ -16,11 +17,13 @@ namespace {
 constexpr int kServerNameRoom = 100; // at most 99 characters
 constexpr int kPlayersRoom = 150;    // at most 149 characters
 
-std::string PlayersText(const SERVER_INFO& r)
+// "players/all slots+(private slots)+Bots[bots]": all slots include the
+// private ones, so the first number never exceeds the second.
+std::string PlayersText(const SERVER_INFO& r, const PLAYER_SLOTS& slots)
 {
     char text[kPlayersRoom];
-    std::snprintf(text, sizeof(text), "%d/%d+(%d)+Bots[%d]", r.nPlayers, r.nMaxPlayers,
-                  r.cPrivateClients, r.cBots);
+    std::snprintf(text, sizeof(text), "%d/%d+(%d)+Bots[%d]", slots.players, slots.allSlots,
+                  slots.privateSlots, r.cBots);
     return text;
 }
 
@@ -62,10 +65,12 @@ void FillColumn(SERVER_CELL& cell, const SERVER_INFO& r, int column, int game)
     case SERVER_COLUMN_MOD:
         cell.text = FieldText(r.szMod);
         break;
-    case SERVER_COLUMN_PLAYERS:
-        cell.text = PlayersText(r);
-        cell.barPercent = PlayersBarPercent(r.nPlayers, r.nMaxPlayers);
+    case SERVER_COLUMN_PLAYERS: {
+        const PLAYER_SLOTS slots = PlayerSlotsOf(r);
+        cell.text = PlayersText(r, slots);
+        cell.barPercent = PlayersBarPercent(slots.players, slots.allSlots);
         break;
+    }
     case SERVER_COLUMN_COUNTRY:
         cell.flag = static_cast<int>(CountryFlagIndex(r.szCountryCode));
         cell.text = AppSettings.ShortCountryNameEnable ? FieldText(r.szCountryCode)

@@ -1,5 +1,6 @@
 #include "browse/ServerFilter.h"
 
+#include "browse/PlayerSlots.h"
 #include "core/SettingsLock.h"
 #include "core/Text.h"
 
@@ -75,7 +76,7 @@ bool IsServerVisible(const SERVER_INFO& r, const SERVER_FILTER& f)
         return false;
     if (f.FilterHideEmpty && r.nPlayers == 0)
         return false;
-    if (f.FilterHideFull && r.nPlayers >= r.nMaxPlayers)
+    if (f.FilterHideFull && NoPublicSlotFree(r))
         return false;
     if (f.NumMinPlayersActive && players < static_cast<uint32_t>(f.NumMinPlayers))
         return false;
@@ -85,6 +86,8 @@ bool IsServerVisible(const SERVER_INFO& r, const SERVER_FILTER& f)
         return false;
     if (f.FilterRanked && r.cGameIndex == GAME_ETQW && r.bRanked == 0)
         return false;
+    // Only servers known to be unpure go: a server whose reply does not say
+    // stays, or "Pure only" would empty the list of every ioquake3 server.
     if (f.FilterPure && r.bPure == 0)
         return false;
     if (r.cFailures >= UNREACHABLE_FAILURES && r.bFavorite == 0)

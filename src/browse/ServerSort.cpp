@@ -52,6 +52,18 @@ void ByteKey(TEXT_KEY& key, const char (&field)[N])
     key.length = static_cast<uint8_t>(FieldText(field).copy(reinterpret_cast<char*>(key.bytes), sizeof(key.bytes)));
 }
 
+// Servers on one host order by port: after the host's text come a zero byte
+// (a shorter host still sorts first) and the port, high byte first.
+void AppendPort(TEXT_KEY& key, int32_t port)
+{
+    if (key.length + 3u > sizeof(key.bytes))
+        return;
+    const auto value = static_cast<uint16_t>(port);
+    key.bytes[key.length++] = 0;
+    key.bytes[key.length++] = static_cast<unsigned char>(value >> 8);
+    key.bytes[key.length++] = static_cast<unsigned char>(value & 0xFF);
+}
+
 TEXT_KEY TextKey(const SERVER_INFO& r, int column)
 {
     TEXT_KEY key;
@@ -60,7 +72,10 @@ TEXT_KEY TextKey(const SERVER_INFO& r, int column)
     case 5: FoldedKey(key, r.szMapName); break;
     case 6: FoldedKey(key, r.szMod); break;
     case 8: ByteKey(key, r.szCountry); break;
-    default: FoldedKey(key, r.szAddress); break;
+    default:
+        FoldedKey(key, r.szAddress);
+        AppendPort(key, r.nPort);
+        break;
     }
     return key;
 }

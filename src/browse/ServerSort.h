@@ -14,7 +14,7 @@ inline constexpr int SERVER_SORT_COLUMNS = 11; // columns 0..10 have a comparato
 // bNeedPass, 2 bRanked (signed bytes), 3 szServerName (CompareText, colour
 // codes included), 4 wGameType, 5 szMapName, 6 szMod (CompareText), 7
 // nPlayers, 8 szCountry (bytes, letter case counts), 9 dwPing (unsigned),
-// 10 szAddress (CompareText).
+// 10 szAddress (CompareText), then nPort.
 
 // The direction flag of `column` (its ServerListSortAscending entry set;
 // false outside 0..11). Reads the live flags: for the user-interface thread,

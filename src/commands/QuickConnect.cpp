@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-bool QuickConnectRecord(const std::string& typed, SERVER_INFO& record)
+bool QuickConnectRecord(const std::string& typed, int32_t defaultPort, SERVER_INFO& record)
 {
     std::string text = typed.substr(0, typed.find(' '));
     if (text.empty())
@@ -14,7 +14,7 @@ bool QuickConnectRecord(const std::string& typed, SERVER_INFO& record)
     int32_t port = 0;
     const char* host = ParseHostPort(text.data(), &port);
     CopyText(record.szAddress, host ? host : "");
-    record.nPort = port;
+    record.nPort = port != 0 ? port : defaultPort;
     record.cGameIndex = -1;
     record.nIndex = SERVER_INDEX_NONE;
     return true;

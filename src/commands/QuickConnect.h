@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Cuts `typed` at its first blank and splits "host:port" (port 0 when none).
-// The record belongs to no collection (nIndex 999999, cGameIndex -1) and has
-// no password. False for an empty text.
-bool QuickConnectRecord(const std::string& typed, SERVER_INFO& record);
+// Cuts `typed` at its first blank and splits "host:port" (`defaultPort`, the
+// joining game's, when no port is typed). The record belongs to no
+// collection (nIndex 999999, cGameIndex -1) and has no password. False for
+// an empty text.
+bool QuickConnectRecord(const std::string& typed, int32_t defaultPort, SERVER_INFO& record);

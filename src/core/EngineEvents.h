@@ -21,7 +21,8 @@ public:
     // A refresh of `game` began (also a second request while one runs): its
     // server list, players and rules are empty until they are filled again.
     virtual void RefreshStarted(int /*game*/) {}
-    // The refresh's scan is over; `servers` records are known for the game.
+    // The refresh's scan is over, or a server was added by hand; `servers`
+    // records are known for the game.
     virtual void ServerCountChanged(int /*game*/, int /*servers*/) {}
     // The refresh ended; a new one may start.
     virtual void RefreshEnded(int /*game*/, RefreshOutcome /*outcome*/) {}

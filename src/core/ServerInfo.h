@@ -26,6 +26,9 @@ struct SERVER_RULES {
 inline constexpr int32_t SERVER_INDEX_NONE = 999999; // a record in no collection
 inline constexpr int32_t PING_NO_ANSWER = 9999;
 inline constexpr int8_t COUNTRY_NOT_LOOKED_UP = 7;
+// bPure of a reply that does not say: ioquake3-engine servers (OpenArena,
+// Quake 3 with ioq3) leave "sv_pure" out of their status reply.
+inline constexpr uint8_t PURE_UNKNOWN = 0xFF;
 inline constexpr uint32_t SERVER_FILE_VERSION = 4101;
 inline constexpr size_t SERVER_INFO_FILE_SIZE = 516;
 

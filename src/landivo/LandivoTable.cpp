@@ -44,7 +44,8 @@ LandivoCountry DescribeCode(const char code[2])
         return kUnknown;
     LandivoCountry country{};
     country.nFlagIndex = CountryFlagIndex(text);
-    std::memcpy(country.szCode, country.nFlagIndex == COUNTRY_FLAG_UNKNOWN ? "zz" : text, 3);
+    // A known country without a flag picture keeps its code; only the picture is neutral.
+    std::memcpy(country.szCode, text, 3);
     country.szName = name;
     return country;
 }

@@ -21,16 +21,13 @@
 
 namespace {
 
-// The details are refreshed as the game whose default port the server uses
-// (the lowest index wins: a Quake 3 server on 27960 is asked as Enemy
-// Territory); a server on another port as the game on view.
-int DetailsGameFor(int32_t port)
+// The details are refreshed in the collection the record lives in; a typed
+// record, which lives in none, as the game that joins it.
+int DetailsGameFor(const SERVER_INFO& record, const GAME_INFO& game)
 {
-    for (int game = 0; game < MAX_GAMES; ++game) {
-        if (GameTable[game].DefaultPort == port)
-            return game;
-    }
-    return g_currentGame.load();
+    if (record.cGameIndex >= 0 && record.cGameIndex < MAX_GAMES)
+        return record.cGameIndex;
+    return game.gametype;
 }
 
 // Keeps the entered password and the join count with the stored record.
@@ -89,26 +86,41 @@ void NotifyChatClient(const SERVER_INFO& record, const GAME_INFO& game)
 
 } // namespace
 
-void JoinServer(SERVER_INFO record, const GAME_INFO& game)
+void RefreshForJoin(SERVER_INFO& record, const GAME_INFO& game, int timeoutMs)
 {
     // The lists in a copy still belong to the stored record; the query would free them.
     record.pPlayers = nullptr;
     record.pServerRules = nullptr;
-    RefreshServerDetails(DetailsGameFor(record.nPort), &record, CurrentSocketTimeoutMs());
+    RefreshServerDetails(DetailsGameFor(record, game), &record, timeoutMs);
     FreePlayerList(record.pPlayers);
     FreeRuleList(record.pServerRules);
+    record.pPlayers = nullptr;
+    record.pServerRules = nullptr;
+}
 
+void JoinServer(SERVER_INFO record, const GAME_INFO& game)
+{
+    RefreshForJoin(record, game, CurrentSocketTimeoutMs());
+    FinishJoin(record, game);
+}
+
+void FinishJoin(SERVER_INFO record, const GAME_INFO& game)
+{
     JoinUi* ui = CurrentJoinUi();
-    if (record.bNeedPass == 1 && ui)
-        ui->AskPrivatePassword(record);
-
-    ++record.cJoinCount; // a byte: wraps at 256
-    if (record.nIndex != SERVER_INDEX_NONE)
-        StoreBack(record);
+    if (record.bNeedPass == 1 && ui && !ui->AskPrivatePassword(record)) {
+        LogMessage(LOG_OPERATION, "Join cancelled at the password prompt.");
+        return;
+    }
 
     StartCompanionProgram();
 
-    if (!LaunchGame(game, BuildJoinArguments(record, game)))
+    // Only a game that started counts as played; the typed password is kept either way.
+    const bool started = LaunchGame(game, BuildJoinArguments(record, game));
+    if (started)
+        ++record.cJoinCount; // a byte: wraps at 256
+    if (record.nIndex != SERVER_INDEX_NONE)
+        StoreBack(record);
+    if (!started)
         return;
 
     if ((ui = CurrentJoinUi()))

@@ -9,9 +9,19 @@
 
 // Joins the server of `record` (a copy of the caller's) with `game`'s
 // executable. The copy's list heads are ignored: the refresh makes its own.
-// A record with an nIndex other than 999999 is stored back into the
-// collection of its cGameIndex with the new password and join count.
+// Cancel at the password prompt calls the join off: nothing starts, nothing
+// is stored. A record with an nIndex other than 999999 is stored back into
+// the collection of its cGameIndex with the new password, and with one more
+// join only when the game started.
 void JoinServer(SERVER_INFO record, const GAME_INFO& game);
+
+// The two halves of JoinServer, for a caller that waits for the refresh off
+// the user-interface thread. RefreshForJoin blocks for the query (any
+// thread; `timeoutMs` is the caller's copy of the socket time-out) and
+// leaves the record without lists; FinishJoin asks for the password and
+// starts the game (user-interface thread).
+void RefreshForJoin(SERVER_INFO& record, const GAME_INFO& game, int timeoutMs);
+void FinishJoin(SERVER_INFO record, const GAME_INFO& game);
 
 // Joins the record stored under `serverKey` in the collection of game
 // `gameIndex`, with the game of the record's own cGameIndex. False, and

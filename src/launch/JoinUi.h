@@ -9,8 +9,9 @@ public:
     virtual ~JoinUi() = default;
 
     // Modal "Server Private Password" dialog: starts with the record's
-    // szPrivatePassword; OK stores up to 38 characters into it, Cancel leaves it.
-    virtual void AskPrivatePassword(SERVER_INFO& /*record*/) {}
+    // szPrivatePassword; OK stores up to 38 characters into it and returns
+    // true, Cancel leaves it and returns false (the join is called off).
+    virtual bool AskPrivatePassword(SERVER_INFO& /*record*/) { return true; }
 
     // The game has started: the main window hides to the tray (clearing the
     // current server and saving lists and settings first).

@@ -174,6 +174,14 @@ uint16_t GameTypeFlag(int game, int32_t number)
     return table[number].flag;
 }
 
+const char* GameTypeNameOfNumber(int game, int32_t number)
+{
+    const GAME_TYPE_ROW* table = GameTypeTable(game);
+    if (!table || number < 0 || number >= GAME_TYPE_ROWS)
+        return "";
+    return table[number].name;
+}
+
 uint16_t GameTypeFlagByName(int game, const char* name)
 {
     const GAME_TYPE_ROW* table = GameTypeTable(game);

@@ -26,6 +26,11 @@ uint16_t GameTypeFlag(int game, int32_t number);
 // 0 when none matches, `name` is null or the game has no table.
 uint16_t GameTypeFlagByName(int game, const char* name);
 
+// Name of row `number` (several numbers may share a flag: Quake 3's "One
+// Flag CTF" and "Capture The Flag"); "" for a number outside 0..13 or a game
+// without a table.
+const char* GameTypeNameOfNumber(int game, int32_t number);
+
 // Name of the first row whose flag equals `flag`; "Unknown" when none does or
 // the game has no table.
 const char* GameTypeName(int game, uint16_t flag);

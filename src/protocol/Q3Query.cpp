@@ -270,11 +270,17 @@ void Q3_ApplyRules(SERVER_INFO& record, const SERVER_RULES* rules, int32_t playe
     }
     if (const char* v = value[kPure])
         record.bPure = static_cast<uint8_t>(ReadDecimal(v) & 0xFF);
+    else
+        record.bPure = PURE_UNKNOWN; // absent says nothing, least of all "not pure"
     if (const char* v = value[kGametype]) {
         if (game >= GAME_COD && game <= GAME_COD4)
             record.wGameType = GameTypeFlagByName(game, v);
-        else
-            record.wGameType = GameTypeFlag(game, ReadDecimal(v));
+        else {
+            // The flag is shared by several types; the name shows the server's own.
+            const int32_t number = ReadDecimal(v);
+            record.wGameType = GameTypeFlag(game, number);
+            CopyText(record.szGameType, GameTypeNameOfNumber(game, number));
+        }
     }
     const char* antiCheat = value[kPunkbuster] ? value[kPunkbuster] : value[kBattleye];
     if (antiCheat)
@@ -288,6 +294,23 @@ void Q3_ApplyRules(SERVER_INFO& record, const SERVER_RULES* rules, int32_t playe
         record.nMaxPlayers = ReadDecimal(v) - record.cPrivateClients;
     if (const char* v = value[kOmnibot])
         record.cBots = LowByte(ReadDecimal(v));
+}
+
+bool Q3_BotsHavePingZero(int game)
+{
+    return game == GAME_Q3 || game == GAME_RTCW;
+}
+
+void Q3_ApplyPlayers(SERVER_INFO& record, const PLAYER_INFO* players)
+{
+    if (!Q3_BotsHavePingZero(record.cGameIndex))
+        return;
+    int bots = 0;
+    for (const PLAYER_INFO* p = players; p; p = p->pNext) {
+        if (p->nPing == 0 && bots < INT8_MAX)
+            ++bots;
+    }
+    record.cBots = static_cast<int8_t>(bots);
 }
 
 std::string_view Q3_RequestFor(int game)
@@ -322,6 +345,7 @@ void Q3_ApplyReply(SERVER_INFO& record, const char* reply, int32_t length, int32
         ruleReceiver(rules);
 
     Q3_ApplyRules(record, rules, parsed.count);
+    Q3_ApplyPlayers(record, parsed.players);
 
     if (PlayersReceivedFn onPlayers = Q3_Receivers().onPlayersReceived)
         onPlayers(record.pPlayers, &record);

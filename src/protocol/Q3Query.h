@@ -95,3 +95,14 @@ bool Q3_ParseReply(const SERVER_INFO& record, const char* reply, int32_t length,
 // Sets the record's fields from a parsed reply: bNew 0, bAnswered 1,
 // nPlayers = playerCount, then each field whose key is present.
 void Q3_ApplyRules(SERVER_INFO& record, const SERVER_RULES* rules, int32_t playerCount);
+
+// How each game's replies tell its bots:
+//   Quake 3 and Return to Castle Wolfenstein: the idTech 3 server lists bots
+//     as players with ping 0 (OpenArena with 24 bots sends 24 such lines);
+//   Enemy Territory: the "omnibot_enable" rule (Q3_ApplyRules);
+//   Call of Duty 1, 2, 4 and Warsow: no sign in the reply, cBots stays as set.
+bool Q3_BotsHavePingZero(int game);
+
+// Sets cBots from the player list for the games whose bots have ping 0
+// (at most 127); other games' records are left alone. Call after Q3_ApplyRules.
+void Q3_ApplyPlayers(SERVER_INFO& record, const PLAYER_INFO* players);

@@ -39,6 +39,7 @@ int32_t AddServer(int game, const char* host, int32_t port, bool favorite)
     record.nPort = port;
 
     SERVER_COLLECTION& servers = GameServers(game);
+    size_t count;
     {
         std::lock_guard<std::mutex> guard(servers.lock);
         int32_t known = servers.FindLocked(record);
@@ -52,8 +53,11 @@ int32_t AddServer(int game, const char* host, int32_t port, bool favorite)
         record.bNew = 1;
         record.bFavorite = favorite ? 1 : 0;
         record.nIndex = servers.AppendLocked(record);
+        count = servers.vServers.size();
     }
     AddServerRow(game, record);
+    // The game's node shows the new count now, not after the next refresh.
+    ReportEngineEvent([&](EngineEvents& events) { events.ServerCountChanged(game, static_cast<int>(count)); });
     return record.nIndex;
 }
 

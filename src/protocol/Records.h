@@ -10,7 +10,8 @@
 
 // Adds `host`:`port` to game `game` unless it is known already (same dwIP and
 // nPort; every unresolvable name counts as dwIP 0). A known record only gets
-// bFavorite turned on when `favorite` is set. A new record gets a list row.
+// bFavorite turned on when `favorite` is set. A new record gets a list row,
+// and the game's new record count is reported.
 // Returns the record's nIndex; -1 for an empty host or a game outside 0..8.
 int32_t AddServer(int game, const char* host, int32_t port, bool favorite);
 

@@ -17,6 +17,7 @@ struct DetailsState {
     bool hasCurrent = false;
     SERVER_INFO current;
     uint64_t generation = 0; // tells a finished query whether it is still the current one
+    uint64_t issued = 0;     // the last ticket handed out
     CURRENT_SERVER_TEXTS texts;
     SERVER_INFO collectionRecord;
     PlayerListReceiver playerFiller;
@@ -57,15 +58,29 @@ void SetServerDetailsReceivers(PlayerListReceiver players, RuleListReceiver rule
     state.ruleFiller = std::move(rules);
 }
 
-SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record, int timeoutMs)
+uint64_t NextDetailsTicket()
 {
     DetailsState& state = State();
-    uint64_t generation;
+    std::lock_guard<std::mutex> guard(state.lock);
+    return ++state.issued;
+}
+
+SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record, int timeoutMs)
+{
+    return RefreshServerDetails(game, record, timeoutMs, NextDetailsTicket());
+}
+
+SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record, int timeoutMs, uint64_t ticket)
+{
+    DetailsState& state = State();
+    const uint64_t generation = ticket;
     PlayerListReceiver playerFiller;
     RuleListReceiver ruleFiller;
     {
         std::lock_guard<std::mutex> guard(state.lock);
-        generation = ++state.generation;
+        if (ticket < state.generation)
+            return nullptr; // a later selection already began: this one is out of date
+        state.generation = ticket;
         state.hasCurrent = false;
         if (!record)
             return nullptr;
@@ -74,8 +89,24 @@ SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record, int timeoutMs)
         state.texts.nPort = record->nPort;
         state.current = Detached(*record);
         state.hasCurrent = true;
-        playerFiller = state.playerFiller;
-        ruleFiller = state.ruleFiller;
+        // Another refresh may start while this one waits for its answer (the
+        // selection moved on): from then on this one's lists are dropped.
+        // The check and the fill share the lock, so a stale fill cannot land
+        // after the newer refresh emptied the views.
+        if (state.playerFiller) {
+            playerFiller = [&state, generation, fill = state.playerFiller](PLAYER_INFO* players) {
+                std::lock_guard<std::mutex> current(state.lock);
+                if (state.generation == generation)
+                    fill(players);
+            };
+        }
+        if (state.ruleFiller) {
+            ruleFiller = [&state, generation, fill = state.ruleFiller](SERVER_RULES* rules) {
+                std::lock_guard<std::mutex> current(state.lock);
+                if (state.generation == generation)
+                    fill(rules);
+            };
+        }
     }
     if (game < 0 || game >= MAX_GAMES)
         return record;
@@ -93,6 +124,13 @@ SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record, int timeoutMs)
     } else {
         LogMessage(LOG_INTERNAL, "Vector request out of scope at %s %d", __FILE_NAME__, __LINE__);
     }
+
+    // The panes show this server or nothing: a reply without players, or no
+    // reply at all, must not leave the previous server's lists standing.
+    if (playerFiller)
+        playerFiller(nullptr);
+    if (ruleFiller)
+        ruleFiller(nullptr);
 
     if (game == GAME_ETQW || game == GAME_Q4)
         Q4_QueryAndNotify(record, timeoutMs, playerFiller, ruleFiller, Idtech4FormForGame(game));

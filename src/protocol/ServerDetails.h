@@ -16,13 +16,25 @@ void SetServerDetailsReceivers(PlayerListReceiver players, RuleListReceiver rule
 // milliseconds (the caller's copy of the socket time-out) for the answer. Before the query it keeps
 // copies of the record's address, map and port, and a whole copy of the
 // collection record at record->nIndex (logged at level 40 and left as it was
-// when the index is out of range). For a game outside 0..8 nothing is copied
-// from the collection and nothing is queried.
+// when the index is out of range). The view fillers are called with null
+// (empty lists) before the query, so a server that sends no players, or no
+// reply, leaves empty views. For a game outside 0..8 nothing is copied from
+// the collection and nothing is queried.
 //
 // A null record only clears the current server. Returns `record`, which
 // stays the caller's: callers that want the answer kept write it back.
-// Runs on the user-interface thread; blocks for the length of the query.
+// Blocks for the length of the query; may run on any thread. Once a later
+// call has begun, this call's lists no longer reach the view fillers (an
+// answer for a server no longer selected is dropped). The fillers run under
+// this module's lock: they must not call back into it.
 SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record, int timeoutMs);
+
+// A place in line for a refresh that runs later on another thread, taken
+// when the user selects: refreshes run in the order of their tickets, and one
+// whose ticket is older than a refresh already begun does nothing at all and
+// returns null.
+uint64_t NextDetailsTicket();
+SERVER_INFO* RefreshServerDetails(int game, SERVER_INFO* record, int timeoutMs, uint64_t ticket);
 
 // Clears the current server (RefreshServerDetails with a null record).
 void ForgetCurrentServer();

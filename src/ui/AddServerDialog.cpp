@@ -27,6 +27,10 @@ AddServerDialog::AddServerDialog(QWidget* parent) : QDialog(parent)
 
 void AddServerDialog::Accept()
 {
-    m_added = AddFavoriteAddress(m_field->text().toStdString(), ADD_SERVER_TEXT_MAX) >= 0;
+    const int32_t index = AddFavoriteAddress(m_field->text().toStdString(), ADD_SERVER_TEXT_MAX);
+    m_added = index >= 0;
     accept(); // closed whether or not the address was taken
+    // Asked at once, as the search field's add does, not at the next refresh.
+    if (index >= 0)
+        RefreshAddedServer(index);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Dialog 102 "Add server": one "IP:Port" field; OK adds the address to the
-// current game's favourites.
+// current game's favourites and queries it.
 #include <QDialog>
 
 class QLineEdit;

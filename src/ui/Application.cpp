@@ -67,7 +67,14 @@ int RunValtorin(int argc, char** argv)
     QtMessageBoxes messageBoxes;
 
     const std::string commandLine = CommandLineText(argc, argv);
-    StartFoldersAndLog(commandLine);
+    StartFolders();
+    JoinLink link;
+    const bool joinLink = ParseJoinLink(commandLine, link);
+    // One running copy per user: a second start only tells the user. Decided
+    // before the log starts, since only the copy that runs on restarts it.
+    QLockFile instanceLock(QString::fromLocal8Bit(g_szUserDataFolder) + "Valtorin.lock");
+    const bool runsOn = !joinLink && instanceLock.tryLock(0);
+    StartLog(commandLine, runsOn);
     InitCountryLookup();
     LoadSettings();
     ConnectVisibleList();
@@ -77,15 +84,11 @@ int RunValtorin(int argc, char** argv)
     if (::chdir(g_szUserDataFolder) != 0)
         LogMessage(LOG_SYSCALL, "Cannot change to the user data directory %s", g_szUserDataFolder);
 
-    JoinLink link;
-    if (ParseJoinLink(commandLine, link)) {
+    if (joinLink) {
         JoinFromLink(link);
         return 0;
     }
-
-    // One running copy per user: a second start only tells the user.
-    QLockFile instanceLock(QString::fromLocal8Bit(g_szUserDataFolder) + "Valtorin.lock");
-    if (!instanceLock.tryLock(0)) {
+    if (!runsOn) {
         ShowMessageBox("Alert", "Please exit current Valtorin\nbefore running the new version!");
         return 0;
     }

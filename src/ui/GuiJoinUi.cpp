@@ -15,10 +15,10 @@ GuiJoinUi::~GuiJoinUi()
     AttachJoinUi(nullptr);
 }
 
-void GuiJoinUi::AskPrivatePassword(SERVER_INFO& record)
+bool GuiJoinUi::AskPrivatePassword(SERVER_INFO& record)
 {
     PrivatePasswordDialog dialog(record, m_window);
-    dialog.exec();
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void GuiJoinUi::HideToTray()

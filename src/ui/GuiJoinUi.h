@@ -11,7 +11,7 @@ public:
     explicit GuiJoinUi(MainWindow* window);
     ~GuiJoinUi() override;
 
-    void AskPrivatePassword(SERVER_INFO& record) override;
+    bool AskPrivatePassword(SERVER_INFO& record) override;
     void HideToTray() override;
 
 private:

@@ -88,6 +88,38 @@ ServerListCommands::ServerListCommands(MainWindow& window) : QObject(&window), m
     connect(copy, &QShortcut::activated, this, &ServerListCommands::CopySelectedAddress);
 }
 
+ServerListCommands::~ServerListCommands()
+{
+    for (Worker& worker : m_workers)
+        worker.thread.join();
+}
+
+void ServerListCommands::RunOffGuiThread(std::function<void()> work, std::function<void()> then)
+{
+    // Finished threads are collected here rather than detached: none may
+    // outlive this object, whose GUI-thread half it posts to.
+    std::erase_if(m_workers, [](Worker& worker) {
+        if (!worker.done->load())
+            return false;
+        worker.thread.join();
+        return true;
+    });
+    ++m_running;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([this, done, work = std::move(work), then = std::move(then)] {
+        work();
+        QMetaObject::invokeMethod(
+            this,
+            [this, then] {
+                --m_running;
+                then();
+            },
+            Qt::QueuedConnection);
+        done->store(true);
+    });
+    m_workers.push_back({std::move(thread), std::move(done)});
+}
+
 int ServerListCommands::SelectedRow() const
 {
     const QModelIndex current = m_window.ServerList()->currentIndex();
@@ -122,33 +154,62 @@ QString ServerListCommands::SelectedAddress() const
     return QString::fromStdString(cell.text).left(kAddressTextMax);
 }
 
+ServerListCommands::SelectedServer ServerListCommands::ServerOfRow(int row) const
+{
+    const ServerListModel* model = m_window.ServerModel();
+    const int32_t nIndex = model->IndexOfRow(row);
+    if (nIndex < 0)
+        return {};
+    return {model->Game(), nIndex};
+}
+
 void ServerListCommands::RefreshSelectedServer()
 {
     const int mark = SelectedRow();
-    if (mark == m_lastSelectedRow)
+    const SelectedServer server = ServerOfRow(mark);
+    if (server == m_lastSelected)
         return;
-    m_busy = true;
-    m_lastSelectedRow = mark;
-    if (mark != -1) {
-        // The query below blocks this thread; the cursor says so.
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-        ClearPlayerAndRuleRows();
-        const int game = CurrentGame();
-        SERVER_INFO record = RecordOfRow(mark);
-        if (record.dwIP != 0) {
-            RefreshServerDetails(game, &record, CurrentSocketTimeoutMs());
-            const auto visible = static_cast<int>(VisibleCount(game));
-            const auto total = static_cast<int>(ServerRecordCount(game));
-            LogMessage(LOG_OPERATION, "Num visible servers %d of %d\n", visible, total);
+    m_lastSelected = server;
+    if (server.nIndex < 0)
+        return;
+    ClearPlayerAndRuleRows();
+    const int game = CurrentGame();
+    SERVER_INFO record = RecordOfRow(mark);
+    if (record.dwIP == 0)
+        return;
+    const int timeoutMs = CurrentSocketTimeoutMs();
+    // Taken here, in the order of the clicks: the threads may start in any order.
+    const uint64_t ticket = NextDetailsTicket();
+    // The player and rule lists follow through the engine events as they are
+    // filled; a dead server must not hold the window for the socket time-out.
+    RunOffGuiThread(
+        [game, record, timeoutMs, ticket]() mutable {
+            if (!RefreshServerDetails(game, &record, timeoutMs, ticket))
+                return; // out of date before it began: nothing queried
             WriteServerBack(game, record);
-            LogMessage(LOG_OPERATION, "Num visible servers %d of %d\n", visible, total);
-        }
-        QApplication::restoreOverrideCursor();
-    }
-    // The player and rule lists follow through the engine events as they are filled.
-    m_window.RedrawServerList();
-    m_window.RepaintMapPreview();
-    m_busy = false;
+            LogMessage(LOG_OPERATION, "Num visible servers %d of %d\n", static_cast<int>(VisibleCount(game)),
+                       static_cast<int>(ServerRecordCount(game)));
+        },
+        [this, server] {
+            if (server != m_lastSelected)
+                return;
+            m_window.RedrawServerList();
+            m_window.RepaintMapPreview();
+        });
+}
+
+void ServerListCommands::JoinOffGuiThread(const SERVER_INFO& record, int game)
+{
+    if (m_joining)
+        return; // one join at a time, as when the window waited
+    m_joining = true;
+    auto joined = std::make_shared<SERVER_INFO>(record);
+    const int timeoutMs = CurrentSocketTimeoutMs();
+    RunOffGuiThread([joined, game, timeoutMs] { RefreshForJoin(*joined, GameTable[game], timeoutMs); },
+                    [this, joined, game] {
+                        m_joining = false;
+                        FinishJoin(*joined, GameTable[game]);
+                    });
 }
 
 void ServerListCommands::JoinSelectedServer(bool buddyList)
@@ -157,7 +218,7 @@ void ServerListCommands::JoinSelectedServer(bool buddyList)
         const int row = SelectedRow();
         if (row < 0)
             return;
-        JoinServer(RecordOfRow(row), GameTable[CurrentGame()]);
+        JoinOffGuiThread(RecordOfRow(row), CurrentGame());
         return;
     }
     QTreeWidgetItem* buddy = m_window.BuddyList()->currentItem();
@@ -180,12 +241,12 @@ void ServerListCommands::QuickConnect()
 {
     const std::string typed = m_window.SearchField()->currentText().left(kQuickConnectTextMax).toStdString();
     SERVER_INFO record;
-    if (!QuickConnectRecord(typed, record)) {
+    if (!QuickConnectRecord(typed, GameTable[CurrentGame()].DefaultPort, record)) {
         SetStatus(STATUS_ICON_PROBLEM, "Invalid IP address!");
         JoinSelectedServer(false);
         return;
     }
-    JoinServer(record, GameTable[CurrentGame()]);
+    JoinOffGuiThread(record, CurrentGame());
 }
 
 void ServerListCommands::CopySelectedAddress()

@@ -7,6 +7,12 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
 class MainWindow;
 class QMenu;
 
@@ -45,20 +51,29 @@ class ServerListCommands : public QObject {
     Q_OBJECT
 public:
     explicit ServerListCommands(MainWindow& window);
+    // Waits for the queries still running (at most one socket time-out).
+    ~ServerListCommands() override;
 
-    // A new selection in the server list: query the server unless the row is
-    // the one refreshed last.
+    // A new selection in the server list: query the server unless the row
+    // shows the server refreshed last (a sort may put another server under
+    // the same row number). The query runs off the GUI thread; the panes
+    // empty at once and fill when the answer comes (a late answer for a
+    // server no longer selected is dropped).
     void RefreshSelectedServer();
-    // Forgets the row refreshed last (a fresh window, a restore).
-    void ForgetLastSelectedRow() { m_lastSelectedRow = -1; }
-    int LastSelectedRow() const { return m_lastSelectedRow; }
-    bool Busy() const { return m_busy; }
+    // Forgets the server refreshed last (a fresh window, a restore).
+    void ForgetLastSelectedRow() { m_lastSelected = {}; }
+    // The collection index of the server refreshed last; -1 for none.
+    int32_t LastSelectedServer() const { return m_lastSelected.nIndex; }
+    // True while a selection query or a join's refresh is running.
+    bool Busy() const { return m_running > 0; }
 
     void OnListCommand(ListCommand command);
     void OnTreeCommand(TreeCommand command);
     void CopySelectedAddress(); // Ctrl+C while the list has the focus
     void QuickConnect();
-    // Joins the selected row of the server list, or of the buddy list.
+    // Joins the selected row of the server list, or of the buddy list. The
+    // join's refresh runs off the GUI thread; the password prompt and the
+    // start follow on it once the answer came.
     void JoinSelectedServer(bool buddyList);
 
     // The context menus as they would be shown now (the caller owns them).
@@ -83,7 +98,25 @@ private:
     void OpenWebSearch();
     void AddIpToFavorites();
 
+    // Which server the detail panes were last filled for.
+    struct SelectedServer {
+        int game = -1;
+        int32_t nIndex = -1;
+        bool operator==(const SelectedServer&) const = default;
+    };
+    SelectedServer ServerOfRow(int row) const;
+    // Runs `work` on a thread of its own, then `then` on the GUI thread.
+    void RunOffGuiThread(std::function<void()> work, std::function<void()> then);
+    void JoinOffGuiThread(const SERVER_INFO& record, int game);
+
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
     MainWindow& m_window;
-    int m_lastSelectedRow = -1;
-    bool m_busy = false;
+    SelectedServer m_lastSelected;
+    std::vector<Worker> m_workers;
+    int m_running = 0;
+    bool m_joining = false;
 };

@@ -84,23 +84,23 @@ TEST_F(PlayerListTest, FillCopiesEveryPlayerInOrder)
     EXPECT_TRUE(PlayerRows().empty());
 }
 
-TEST_F(PlayerListTest, RuleFillsAppendUntilCleared)
+TEST_F(PlayerListTest, RuleFillsReplaceTheRowsOfTheServerBefore)
 {
     SERVER_RULES* first = NewRuleNode("sv_hostname", "^1Red");
     first->pNext = NewRuleNode("g_gametype", "4");
     m_rules = first;
     FillRuleList(m_rules);
-    FillRuleList(m_rules->pNext);
+    ASSERT_EQ(RuleRows().size(), 2u);
+    EXPECT_EQ(RuleRows()[0].value, "^1Red") << "rule values are shown as sent";
 
+    FillRuleList(m_rules->pNext); // the next server's reply
     const std::vector<RULE_ROW> rows = RuleRows();
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].name, "sv_hostname");
-    EXPECT_EQ(rows[0].value, "^1Red") << "rule values are shown as sent";
-    EXPECT_EQ(rows[1].name, "g_gametype");
-    EXPECT_EQ(rows[2].value, "4");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "g_gametype");
+    EXPECT_EQ(rows[0].value, "4");
     EXPECT_EQ(m_ui.detailsChanges, 2);
 
-    ClearPlayerAndRuleRows();
+    FillRuleList(nullptr);
     EXPECT_TRUE(RuleRows().empty());
 }
 

@@ -65,7 +65,12 @@ TEST_F(ServerCellTest, EachColumnShowsItsTextAndPicture)
         {"type sent", 4, [](SERVER_INFO& r) { CopyText(r.szGameType, "instagib"); }, "instagib", -1, -1},
         {"map", 5, same, "q3dm17", -1, -1},
         {"mod", 6, same, "osp", -1, -1},
-        {"players", 7, same, "4/16+(2)+Bots[-1]", -1, -1},
+        {"players over all slots", 7, same, "4/18+(2)+Bots[-1]", -1, -1},
+        {"players in private slots", 7, [](SERVER_INFO& r) { r.nPlayers = 11; r.nMaxPlayers = 10; },
+         "11/12+(2)+Bots[-1]", -1, -1},
+        {"never above all slots", 7, [](SERVER_INFO& r) { r.nPlayers = 20; }, "18/18+(2)+Bots[-1]", -1, -1},
+        {"idTech 4 reports all slots", 7, [](SERVER_INFO& r) { r.cGameIndex = GAME_Q4; },
+         "4/16+(2)+Bots[-1]", -1, -1},
         {"country", 8, same, "Sweden", -1, seFlag},
         {"unknown code", 8, [](SERVER_INFO& r) { CopyText(r.szCountryCode, "xx"); }, "Sweden", -1, zzFlag},
         {"empty code", 8, [](SERVER_INFO& r) { r.szCountryCode[0] = '\0'; }, "Sweden", -1, zzFlag},
@@ -148,7 +153,7 @@ TEST_F(ServerCellTest, EvenRowsAreShadedAndTextColourFollowsTheAnswer)
     EXPECT_EQ(ServerCell(CellRecord(), 2, SERVER_COLUMN_NAME, GAME_Q3).background, LIST_ROW_SHADE);
 }
 
-TEST_F(ServerCellTest, PlayersBarFillsByPlayersOverPublicSlots)
+TEST_F(ServerCellTest, PlayersBarFillsByPlayersOverAllSlots)
 {
     struct BarCase {
         int32_t players;
@@ -172,7 +177,8 @@ TEST_F(ServerCellTest, PlayersBarFillsByPlayersOverPublicSlots)
     EXPECT_EQ(PlayersBarColumnColour(0), (LIST_COLOUR{0, 225, 0}));
     EXPECT_EQ(PlayersBarColumnColour(50), (LIST_COLOUR{100, 125, 0}));
     EXPECT_EQ(PlayersBarColumnColour(200), (LIST_COLOUR{255, 0, 0}));
-    EXPECT_DOUBLE_EQ(ServerCell(CellRecord(), 0, SERVER_COLUMN_PLAYERS, GAME_Q3).barPercent, 25.0);
+    // 4 players in 16 public and 2 private slots.
+    EXPECT_DOUBLE_EQ(ServerCell(CellRecord(), 0, SERVER_COLUMN_PLAYERS, GAME_Q3).barPercent, 400.0 / 18.0);
 }
 
 } // namespace

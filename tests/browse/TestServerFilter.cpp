@@ -47,6 +47,12 @@ TEST_F(ServerFilterTest, EachSwitchHidesExactlyItsRecords)
         {"no slots no players counts as full", [](R& r, G& g, S&) { g.FilterHideFull = 1; r.nPlayers = 0; r.nMaxPlayers = 0; }, false},
         {"full compares signed", [](R& r, G& g, S&) { g.FilterHideFull = 1; r.nPlayers = -1; }, true},
         {"full shown without switch", [](R& r, G&, S&) { r.nPlayers = 16; }, true},
+        // 10 public and 2 private slots: 11 players may leave a public slot free.
+        {"public slot may be free", [](R& r, G& g, S&) { g.FilterHideFull = 1; r.nMaxPlayers = 10; r.cPrivateClients = 2; r.nPlayers = 11; }, true},
+        {"public slots surely taken", [](R& r, G& g, S&) { g.FilterHideFull = 1; r.nMaxPlayers = 10; r.cPrivateClients = 2; r.nPlayers = 12; }, false},
+        {"public slots free beside empty private ones", [](R& r, G& g, S&) { g.FilterHideFull = 1; r.nMaxPlayers = 10; r.cPrivateClients = 2; r.nPlayers = 9; }, true},
+        {"idTech 4 counts private among its slots", [](R& r, G& g, S&) { g.FilterHideFull = 1; r.cGameIndex = GAME_Q4; r.nMaxPlayers = 12; r.cPrivateClients = 2; r.nPlayers = 12; }, false},
+        {"idTech 4 public slot may be free", [](R& r, G& g, S&) { g.FilterHideFull = 1; r.cGameIndex = GAME_Q4; r.nMaxPlayers = 12; r.cPrivateClients = 2; r.nPlayers = 11; }, true},
 
         // Program-wide player limits.
         {"below minimum hidden", [](R& r, G&, S& s) { s.NumMinPlayersActive = 1; s.NumMinPlayers = 4; r.nPlayers = 3; }, false},
@@ -71,6 +77,7 @@ TEST_F(ServerFilterTest, EachSwitchHidesExactlyItsRecords)
         {"ranked switch ignores ET", [](R& r, G& g, S&) { g.FilterRanked = 1; r.cGameIndex = GAME_ET; r.bRanked = 0; }, true},
         {"unpure hidden", [](R& r, G& g, S&) { g.FilterPure = 1; r.bPure = 0; }, false},
         {"unpure shown without switch", [](R& r, G&, S&) { r.bPure = 0; }, true},
+        {"pure unknown shown by pure switch", [](R& r, G& g, S&) { g.FilterPure = 1; r.bPure = PURE_UNKNOWN; }, true},
 
         // Unreachable servers.
         {"five failures hidden", [](R& r, G&, S&) { r.cFailures = 5; }, false},

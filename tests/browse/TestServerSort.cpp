@@ -55,6 +55,14 @@ const std::vector<ColumnCase>& ColumnCases()
          }},
         {9, [](SERVER_INFO& r, int k) { r.dwPing = (k == 0) ? 20 : (k == 1 ? PING_NO_ANSWER : -1); }},
         {10, Texts(&SERVER_INFO::szAddress, "10.0.0.2", "alpha.example", "Beta.example")},
+        // One host: the port decides, as a number; a longer host name comes after all its ports.
+        {10,
+         [](SERVER_INFO& r, int k) {
+             const char* hosts[] = {"q3.host", "q3.host", "q3.hosta"};
+             const int32_t ports[] = {960, 27960, 1};
+             CopyText(r.szAddress, hosts[k]);
+             r.nPort = ports[k];
+         }},
     };
     return cases;
 }

@@ -70,7 +70,7 @@ TEST(QuickConnect, TypedTextBecomesARecordOfNoCollection)
     };
     const Case cases[] = {
         {"1.2.3.4:27960 and more text", true, "1.2.3.4", 27960},
-        {"et.example.org", true, "et.example.org", 0},
+        {"et.example.org", true, "et.example.org", 28960}, // the joining game's port
         {"1.2.3.4:27960/", true, "1.2.3.4", 27960},
         {"", false, "", 0},
         {" 1.2.3.4", false, "", 0}, // cut at the first blank: nothing left
@@ -78,7 +78,7 @@ TEST(QuickConnect, TypedTextBecomesARecordOfNoCollection)
     for (const Case& c : cases) {
         SERVER_INFO record;
         std::memset(&record, 0x5A, sizeof(record));
-        ASSERT_EQ(QuickConnectRecord(c.typed, record), c.ok) << c.typed;
+        ASSERT_EQ(QuickConnectRecord(c.typed, 28960, record), c.ok) << c.typed;
         if (!c.ok)
             continue;
         EXPECT_STREQ(record.szAddress, c.address) << c.typed;

@@ -93,15 +93,17 @@ TEST(EventLog, ConcurrentLinesNeverInterleave)
         ASSERT_TRUE(std::regex_match(line, whole)) << line;
 }
 
-TEST(EventLog, EachStartBeginsAFreshLogWithItsStartupLines)
+TEST(EventLog, AStartThatRunsOnBeginsAFreshLogOthersAppend)
 {
     Sandbox sandbox;
     sandbox.SetEnv("VALTORIN_USER_DIR", sandbox.Path("deep/nested/user/"));
     sandbox.SetEnv("VALTORIN_COMMON_DIR", sandbox.Path("deep/common/"));
 
-    StartFoldersAndLog("first run");
+    StartFolders();
+    StartLog("first run", true);
     LogMessage(30, "only in the first run");
-    StartFoldersAndLog("/tasktray");
+    StartLog("/tasktray", true);
+    StartLog("et://127.0.0.1/", false); // a game link beside the running copy
 
     EXPECT_TRUE(FileExists(sandbox.Path("deep/common")));
     std::vector<std::string> texts;
@@ -118,6 +120,12 @@ TEST(EventLog, EachStartBeginsAFreshLogWithItsStartupLines)
         "User Data directory: " + sandbox.Path("deep/nested/user/"),
         "Common Data directory: " + sandbox.Path("deep/common/"),
         "Cmd line input /tasktray",
+        "Initilizing VLTR...",
+        "Version 5.54",
+        "Executable directory: " + sandbox.ExeDir(),
+        "User Data directory: " + sandbox.Path("deep/nested/user/"),
+        "Common Data directory: " + sandbox.Path("deep/common/"),
+        "Cmd line input et://127.0.0.1/",
     };
     EXPECT_EQ(texts, expected);
 }

@@ -61,8 +61,9 @@ TEST_F(CountryLookup, StartUpConvertsLoadsAndEndsInTheUserDataFolder)
     // Index 175 does not fit a signed byte: its low byte is stored.
     SERVER_INFO serbia = Server("1.0.0.1");
     LookUpCountry(serbia);
+    // A country outside the flag table keeps its code; only the flag is neutral.
     EXPECT_STREQ(serbia.szCountry, "Serbia");
-    EXPECT_STREQ(serbia.szCountryCode, "zz");
+    EXPECT_STREQ(serbia.szCountryCode, "rs");
     EXPECT_EQ(static_cast<uint8_t>(serbia.cCountryIndex), 175);
 
     SERVER_INFO lan = Server("192.168.1.1");

@@ -49,6 +49,7 @@ TEST_F(LandivoRealData, WellKnownAddresses)
         {"9.9.9.9", "United States", "us", 163},   // Quad9
         {"193.0.14.129", "Netherlands", "nl", 118}, // k.root-servers.net (RIPE NCC)
         {"202.12.27.33", "Japan", "jp", 84},       // m.root-servers.net (WIDE)
+        {"1.178.112.0", "Palestine, State of", "ps", 175}, // a known country without a flag picture
         {"10.0.0.1", "Unknown", "zz", 175},
         {"172.16.0.1", "Unknown", "zz", 175},
         {"192.168.1.1", "Unknown", "zz", 175},
@@ -76,7 +77,7 @@ TEST_F(LandivoRealData, EveryRowOfTheDataAnswersItsCountry)
         ASSERT_EQ(std::sscanf(line.c_str(), "%lu,%lu,%2[A-Z]", &first, &last, upper), 3) << line;
         const char code[3] = {static_cast<char>(upper[0] + 32), static_cast<char>(upper[1] + 32), '\0'};
         const uint32_t index = CountryFlagIndex(code);
-        const std::string shown = index == COUNTRY_FLAG_UNKNOWN ? "zz" : code;
+        const std::string shown = code; // kept even without a flag picture
         for (unsigned long ip : {first, last, first + (last - first) / 2}) {
             Answer answer = LookUp(static_cast<uint32_t>(ip));
             if (answer.code != shown || answer.index != index || answer.name.empty()) {

@@ -79,7 +79,7 @@ TEST(LandivoTable, LooksUpRangesAndGaps)
     EXPECT_EQ(table->CountryRangeCount(), 5u);
 }
 
-TEST(LandivoTable, CodesOutsideTheFlagTableKeepTheirNameButShowZz)
+TEST(LandivoTable, CodesOutsideTheFlagTableKeepTheirNameAndCodeWithTheNeutralFlag)
 {
     // Serbia, Kosovo and Timor-Leste have no flag of their own; withdrawn and
     // non-ISO codes of the flag table still have names.
@@ -93,9 +93,9 @@ TEST(LandivoTable, CodesOutsideTheFlagTableKeepTheirNameButShowZz)
         "16778752,16779007,EU\n");
     ASSERT_TRUE(table);
     ExpectLookups(*table, {
-        {"1.0.0.1", "zz", 175, "Serbia"},
-        {"1.0.1.1", "zz", 175, "Kosovo"},
-        {"1.0.2.1", "zz", 175, "Timor-Leste"},
+        {"1.0.0.1", "rs", 175, "Serbia"},
+        {"1.0.1.1", "xk", 175, "Kosovo"},
+        {"1.0.2.1", "tl", 175, "Timor-Leste"},
         {"1.0.3.1", "yu", 172, "Yugoslavia, (Socialist) Federal Republic of"},
         {"1.0.4.1", "gb", 59, "United Kingdom"},
         {"1.0.5.1", "uk", 162, "United Kingdom"},
@@ -223,7 +223,7 @@ TEST(LandivoTable, AgreesWithALinearScan)
         if (it == ranges.begin() || std::prev(it)->last < ip)
             return "zz";
         std::string code = std::prev(it)->code;
-        if (code == "RS" || code == "QQ")
+        if (code == "QQ") // a code without a name; a named one (RS) keeps its code
             return "zz";
         return {static_cast<char>(code[0] + 32), static_cast<char>(code[1] + 32)};
     };

@@ -37,15 +37,19 @@ public:
     RecordingJoinUi() { AttachJoinUi(this); }
     ~RecordingJoinUi() override { AttachJoinUi(nullptr); }
 
-    void AskPrivatePassword(SERVER_INFO& record) override
+    bool AskPrivatePassword(SERVER_INFO& record) override
     {
         ++passwordPrompts;
+        if (cancels)
+            return false;
         if (!typedPassword.empty())
             CopyText(record.szPrivatePassword, typedPassword);
+        return true;
     }
     void HideToTray() override { ++hides; }
 
-    std::string typedPassword; // empty: as if cancelled
+    std::string typedPassword; // empty: OK on the password shown
+    bool cancels = false;
     int passwordPrompts = 0;
     int hides = 0;
 };

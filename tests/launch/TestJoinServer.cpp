@@ -135,7 +135,7 @@ TEST_F(JoinTest, TypedRecordIsNeverStoredBack)
     EXPECT_EQ(ServerRecordCount(GAME_ET), 1u);
 }
 
-TEST_F(JoinTest, DetailsAreRefreshedAsTheGameOfTheServersPort)
+TEST_F(JoinTest, DetailsAreRefreshedInTheCollectionTheRecordLivesIn)
 {
     // Every game's collection holds a record at index 0 named after its game;
     // the refresh copies the record of the game it uses.
@@ -150,24 +150,25 @@ TEST_F(JoinTest, DetailsAreRefreshedAsTheGameOfTheServersPort)
         const char* name;
         int recordGame;
         int32_t port;
+        int joinedWith;
         const char* refreshedAs;
     };
     const Case cases[] = {
-        {"Quake 3 on 27960 is refreshed as Enemy Territory", GAME_Q3, 27960, "stored in game 0"},
-        {"Quake Wars port", GAME_Q3, 27733, "stored in game 1"},
-        {"Call of Duty port: first of three", GAME_COD4, 28960, "stored in game 5"},
-        {"no game's port: the game on view", GAME_Q3, 1, "stored in game 3"},
+        {"Quake 3 on Enemy Territory's port stays Quake 3", GAME_Q3, 27960, GAME_Q3, "stored in game 2"},
+        {"Call of Duty 4 on the port three games share", GAME_COD4, 28960, GAME_COD4, "stored in game 8"},
+        {"a typed record: the joining game", -1, 27733, GAME_ETQW, "stored in game 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SERVER_INFO record = TypedRecord(c.recordGame, c.port);
         record.nIndex = 0;
-        JoinServer(record, GameTable[GAME_ET]);
+        JoinServer(record, GameTable[c.joinedWith]);
         EXPECT_STREQ(GetCurrentServerRecord().szServerName, c.refreshedAs);
         SERVER_INFO current;
         ASSERT_TRUE(GetCurrentServer(current));
         EXPECT_EQ(current.nPort, c.port);
     }
+    EXPECT_EQ(ReadWholeFile(box.UserDir() + "Log.htm").find("Vector request out of scope"), std::string::npos);
 }
 
 TEST_F(JoinTest, CompanionProgramStartsOnceWhileItsWindowIsOpen)
@@ -213,12 +214,35 @@ TEST_F(JoinTest, HidesToTrayOnlyAfterTheGameStarted)
     EXPECT_EQ(boxes.shown[0].caption, "Error!");
     SERVER_INFO after;
     ASSERT_TRUE(CopyServerOut(GAME_ET, record.nIndex, after));
-    EXPECT_EQ(after.cJoinCount, 1) << "the join is counted before the start";
+    EXPECT_EQ(after.cJoinCount, 0) << "a game that did not start is not played before";
 
     CopyText(GameTable[GAME_ET].Path, FakeProgram("games/et", "etl"));
     JoinServer(after, GameTable[GAME_ET]);
     EXPECT_EQ(ui.hides, 1);
     ASSERT_EQ(WaitForRuns("etl").size(), 1u);
+    ASSERT_TRUE(CopyServerOut(GAME_ET, record.nIndex, after));
+    EXPECT_EQ(after.cJoinCount, 1);
+}
+
+TEST_F(JoinTest, CancelAtThePasswordPromptCallsTheJoinOff)
+{
+    SERVER_INFO record = Stored(GAME_ET, 27960, 2);
+    record.bNeedPass = 1;
+    ui.cancels = true;
+    ui.typedPassword = "never used";
+    AppSettings.mIRCEnable = 1; // a notice attempt would show its box
+
+    JoinServer(record, GameTable[GAME_ET]);
+
+    EXPECT_EQ(ui.passwordPrompts, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(Runs("etl").empty()) << "no game";
+    EXPECT_EQ(ui.hides, 0);
+    EXPECT_TRUE(boxes.shown.empty());
+    SERVER_INFO after;
+    ASSERT_TRUE(CopyServerOut(GAME_ET, record.nIndex, after));
+    EXPECT_EQ(after.cJoinCount, 2) << "no join counted, so no new entry in played before";
+    EXPECT_STREQ(after.szPrivatePassword, "");
 }
 
 TEST_F(JoinTest, NoticeGoesToTheChatClientAsOneLine)

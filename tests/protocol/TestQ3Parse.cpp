@@ -41,8 +41,10 @@ Outcome Parse(const std::string& bytes, SERVER_INFO record)
     out.rules = Rules(parsed.rules);
     out.players = PlayerRows(parsed.players);
     out.count = parsed.count;
-    if (out.reply)
+    if (out.reply) {
         Q3_ApplyRules(record, parsed.rules, parsed.count);
+        Q3_ApplyPlayers(record, parsed.players);
+    }
     out.record = record;
     FreeRuleList(parsed.rules);
     FreePlayerList(parsed.players);
@@ -73,7 +75,7 @@ struct FixtureCase {
     uint16_t modFlag = 0;
     uint8_t needPass = 0;
     uint8_t punkBuster = 0;
-    uint8_t pure = 0;
+    uint8_t pure = PURE_UNKNOWN; // most fixtures do not send "sv_pure"
     int8_t bots = 0;
 };
 
@@ -101,7 +103,7 @@ const FixtureCase kFixtureCases[] = {
      .needPass = 1},
     {.file = "q3_status_oversized_10240.hex", .game = GAME_Q3, .reply = true, .rules = 4,
      .players = {}, .playerCount = 174, .serverName = "Full house", .map = "q3dm17",
-     .maxPlayers = 64, .gameType = 8},
+     .maxPlayers = 64, .gameType = 8, .bots = 1}, // one player line with ping 0
     {.file = "q3_print_reply.hex", .game = GAME_ET, .reply = false},
     {.file = "q3_garbage.hex", .game = GAME_Q3, .reply = false},
 };
@@ -179,6 +181,32 @@ TEST(Q3ParsePrefixes, EveryPrefixParsesWithinBounds)
             FreeRuleList(parsed.rules);
             FreePlayerList(parsed.players);
         }
+    }
+}
+
+TEST(Q3Bots, EachGameCountsItsBotsTheWayItsServersReportThem)
+{
+    const std::string head = std::string(4, '\xFF') + "statusResponse\n\\sv_hostname\\x";
+    const std::string lines = "0 0 \"Sarge\"\n3 0 \"Major\"\n5 48 \"human\"\n";
+    struct Case {
+        const char* name;
+        int game;
+        std::string reply;
+        int8_t bots;
+    };
+    const Case cases[] = {
+        {"Quake 3: players with ping 0", GAME_Q3, head + "\n" + lines, 2},
+        {"Quake 3: the rule does not count", GAME_Q3, head + "\\omnibot_enable\\5\n" + lines, 2},
+        {"Quake 3 without players", GAME_Q3, head + "\n", 0},
+        {"Return to Castle Wolfenstein", GAME_RTCW, head + "\n" + lines, 2},
+        {"Enemy Territory keeps the omnibot rule", GAME_ET, head + "\\omnibot_enable\\1\n" + lines, 1},
+        {"Call of Duty 4 tells no bots", GAME_COD4, head + "\n" + lines, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = Parse(c.reply, c.game);
+        ASSERT_TRUE(out.reply);
+        EXPECT_EQ(out.record.cBots, c.bots);
     }
 }
 
@@ -355,6 +383,17 @@ const FieldCase kFieldCases[] = {
          EXPECT_EQ(r.cBots, -1);
          EXPECT_EQ(r.bPure, 1);
      }},
+    {"GametypesSharingAFlagKeepTheirOwnName", GAME_Q3, "\\g_gametype\\5\n", {},
+     [](const SERVER_INFO& r) {
+         EXPECT_EQ(r.wGameType, 64);
+         EXPECT_STREQ(r.szGameType, "One Flag CTF");
+     }},
+    {"HarvesterIsNotSinglePlayer", GAME_Q3, "\\g_gametype\\7\n", {},
+     [](const SERVER_INFO& r) { EXPECT_STREQ(r.szGameType, "Harvester"); }},
+    {"PureAbsentIsUnknownNotUnpure", GAME_Q3, "\\sv_hostname\\ioq3\n", [](SERVER_INFO& r) { r.bPure = 1; },
+     [](const SERVER_INFO& r) { EXPECT_EQ(r.bPure, PURE_UNKNOWN); }},
+    {"PureZeroIsUnpure", GAME_Q3, "\\sv_pure\\0\n", [](SERVER_INFO& r) { r.bPure = 1; },
+     [](const SERVER_INFO& r) { EXPECT_EQ(r.bPure, 0); }},
     {"KeysIgnoreCase", GAME_Q3, "\\SV_HOSTNAME\\Loud\\MapName\\q3dm1\n", {},
      [](const SERVER_INFO& r) {
          EXPECT_STREQ(r.szServerName, "Loud");

@@ -141,6 +141,15 @@ TEST_F(RecordsTest, SameAddressTwiceIsOneRecordAndOnlyFavoriteChanges)
     EXPECT_EQ(Visible(GAME_ET).size(), 1u); // known servers get no second row
 }
 
+TEST_F(RecordsTest, EachNewRecordReportsTheGamesCount)
+{
+    RecordingEngineEvents ui;
+    AddServer(GAME_Q3, "1.2.3.4", 27960, true);
+    AddServer(GAME_Q3, "1.2.3.4", 27960, true); // known: no change
+    AddServer(GAME_Q3, "1.2.3.4", 27961, false);
+    EXPECT_EQ(ui.serverCounts, (std::vector<std::pair<int, int>>{{GAME_Q3, 1}, {GAME_Q3, 2}}));
+}
+
 TEST_F(RecordsTest, SameAddressOnTwoPortsIsTwoRecords)
 {
     EXPECT_EQ(AddServer(GAME_Q3, "1.2.3.4", 27960, false), 0);

@@ -105,6 +105,31 @@ TEST_F(ServerDetailsTest, QueriesAndKeepsItsOwnCopies)
     EXPECT_EQ(fromCollection.nIndex, stored.nIndex);
 }
 
+TEST_F(ServerDetailsTest, ViewsShowOnlyTheServerRefreshedLast)
+{
+    struct Case {
+        const char* name;
+        const char* reply; // fixture; null: the server stays silent
+        size_t players;
+        size_t rules;
+    };
+    const Case cases[] = {
+        {"a reply without players", "q3_status_empty_server.hex", 0, 4},
+        {"no reply at all", nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackResponder busy(LoadHexFixtureText("q3_status_et_two_players.hex"));
+        RefreshFromStack(GAME_ET, AddStored(GAME_ET, busy), "m");
+        ASSERT_EQ(shownPlayers.size(), 2u);
+
+        LoopbackResponder next(c.reply ? LoadHexFixtureText(c.reply) : std::string());
+        RefreshFromStack(GAME_ET, AddStored(GAME_ET, next), "m", c.reply ? kAnswerMs : kSilenceMs);
+        EXPECT_EQ(shownPlayers.size(), c.players);
+        EXPECT_EQ(shownRules.size(), c.rules);
+    }
+}
+
 TEST_F(ServerDetailsTest, IndexOutsideCollectionIsLoggedAndCopyKept)
 {
     LoopbackResponder first(LoadHexFixtureText("q3_status_empty_server.hex"));

@@ -93,6 +93,7 @@ std::vector<std::string> ExpectedFields(const sim::ManifestServer& server)
         gameType = GameTypeFlagByName(server.game, server.gametype.c_str());
     } else {
         gameType = GameTypeFlag(server.game, std::stoi(server.gametype));
+        gameTypeText = GameTypeNameOfNumber(server.game, std::stoi(server.gametype));
     }
     fields.push_back(number("wGameType", gameType));
     fields.push_back(field("szGameType", Json(Cut(gameTypeText, sizeof(SERVER_INFO::szGameType)))));

@@ -329,7 +329,7 @@ TEST_F(RefreshedWindowTest, SelectingAServerFillsItsPlayersAndRules)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       list->visualRect(list->model()->index(row, 3)).center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->PlayerModel()->rowCount() == players; }, 3000));
-    EXPECT_GT(m_window->RuleModel()->rowCount(), 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->RuleModel()->rowCount() > 5; }, 3000));
 }
 
 TEST_F(MainWindowTest, SearchBarAddsTheTypedAddressAsAFavourite)

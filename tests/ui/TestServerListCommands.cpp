@@ -20,6 +20,8 @@
 #include "ui/PlayerLimitDialog.h"
 #include "ui/PrivatePasswordDialog.h"
 #include "ui/ServerListCommands.h"
+#include "ui/ServerListModel.h"
+#include "ui/TextTableModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,13 +38,70 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <memory>
 
 namespace {
+
+// A Quake 3 server that answers its first request after 300 ms, with two players.
+class LoopbackResponderWithDelay {
+public:
+    LoopbackResponderWithDelay()
+    {
+        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            timeval wait{5, 0};
+            ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+            char request[64];
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof(from);
+            if (::recvfrom(m_socket, request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&from), &fromLength) < 0)
+                return;
+            m_requested = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const std::string reply = std::string(4, '\xFF') +
+                                      "statusResponse\n\\sv_hostname\\late\\sv_maxclients\\8\n"
+                                      "1 20 \"one\"\n2 30 \"two\"\n";
+            ::sendto(m_socket, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+            m_answered = true;
+        });
+    }
+    ~LoopbackResponderWithDelay()
+    {
+        m_thread.join();
+        ::close(m_socket);
+    }
+    uint16_t Port() const { return m_port; }
+    bool Requested() const { return m_requested; }
+    bool Answered() const { return m_answered; }
+
+private:
+    int m_socket = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_requested{false};
+    std::atomic<bool> m_answered{false};
+    std::thread m_thread;
+};
 
 class ServerListCommandsTest : public WindowTest {
 protected:
@@ -147,22 +206,105 @@ TEST_F(ServerListCommandsTest, RightClickOnAnotherRowKeepsTheSelection)
 TEST_F(ServerListCommandsTest, SelectingQueriesOnceUntilTheRowChangesOrTheWindowIsRestored)
 {
     OpenWith(2);
+    const auto failuresReach = [&](int row, int failures) {
+        return QTest::qWaitFor([&] { return Record(row).cFailures == failures && !Commands().Busy(); }, 3000);
+    };
     Click(0);
-    EXPECT_EQ(Record(0).cFailures, 1); // queried at once; nothing answers
-    EXPECT_EQ(Commands().LastSelectedRow(), 0);
+    EXPECT_TRUE(failuresReach(0, 1)); // queried at once; nothing answers
+    EXPECT_EQ(Commands().LastSelectedServer(), m_window->ServerModel()->IndexOfRow(0));
     Click(0);
-    EXPECT_EQ(Record(0).cFailures, 1); // the same row: not again
+    EXPECT_FALSE(Commands().Busy()) << "the same row: not again";
 
     // The Down key moves the selection; its release queries the new row.
     QTest::keyClick(List(), Qt::Key_Down);
-    EXPECT_EQ(Record(1).cFailures, 1);
+    EXPECT_TRUE(failuresReach(1, 1));
     QTest::keyRelease(List(), Qt::Key_Down); // the last row: nothing moved
-    EXPECT_EQ(Record(1).cFailures, 1);
+    EXPECT_FALSE(Commands().Busy());
 
     m_window->resize(900, 700); // a size in the normal state forgets the row
     QApplication::processEvents();
     Click(1);
-    EXPECT_EQ(Record(1).cFailures, 2);
+    EXPECT_TRUE(failuresReach(1, 2));
+    EXPECT_EQ(Record(0).cFailures, 1);
+}
+
+TEST_F(ServerListCommandsTest, SelectingADeadServerKeepsTheEventLoopTurning)
+{
+    // A server that takes requests and never answers: the query waits the
+    // whole socket time-out.
+    const int silent = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    OpenWith(0);
+    AddServer(GAME_Q3, "127.0.0.1", ntohs(address.sin_port), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List()->model()->rowCount() == 1; }, 3000));
+    AppSettings.SocketTimeoutSeconds = 1;
+    AppSettings.SocketTimeoutUseconds = 0;
+
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    ticks.start(5);
+    clock.start();
+    Click(0);
+    QTest::qWait(600); // the query is still waiting for its answer
+    ticks.stop();
+    EXPECT_EQ(Record(0).cFailures, 0) << "the query ended early; nothing was measured";
+    EXPECT_TRUE(Commands().Busy());
+    EXPECT_LT(longest, 50) << "the window stood still while the query waited";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Record(0).cFailures == 1 && !Commands().Busy(); }, 3000));
+    ::close(silent);
+}
+
+TEST_F(ServerListCommandsTest, AnAnswerForAServerNoLongerSelectedIsDropped)
+{
+    // The first server answers late with players; by then another is selected.
+    LoopbackResponderWithDelay late;
+    OpenWith(0);
+    AddServer(GAME_Q3, "127.0.0.1", late.Port(), false);
+    AddServer(GAME_Q3, "127.0.0.1", 27961, false); // nothing answers there
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List()->model()->rowCount() == 2; }, 3000));
+    AppSettings.SocketTimeoutSeconds = 2;
+    AppSettings.SocketTimeoutUseconds = 0;
+    const int lateRow = m_window->ServerModel()->IndexOfRow(0) == 0 ? 0 : 1;
+
+    Click(lateRow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late.Requested(); }, 3000));
+    Click(1 - lateRow); // while the first query waits for its answer
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late.Answered() && !Commands().Busy(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(m_window->PlayerModel()->rowCount(), 0);
+    EXPECT_EQ(m_window->RuleModel()->rowCount(), 0);
+}
+
+TEST_F(ServerListCommandsTest, ARowASortFilledWithAnotherServerIsQueried)
+{
+    OpenWith(2);
+    Click(0);
+    const int32_t before = m_window->ServerModel()->IndexOfRow(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Record(0).cFailures == 1; }, 3000));
+    {
+        SERVER_COLLECTION& servers = GameServers(GAME_Q3);
+        std::lock_guard<std::mutex> lock(servers.lock);
+        std::reverse(servers.vVisible.begin(), servers.vVisible.end());
+    }
+    m_window->ServerModel()->ShowList(GAME_Q3);
+    const int32_t after = m_window->ServerModel()->IndexOfRow(0);
+    ASSERT_NE(after, before);
+
+    Click(0); // the same row number, another server
+    SERVER_INFO now;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return CopyServerOut(GAME_Q3, after, now) && now.cFailures == 1; }, 3000));
+    EXPECT_EQ(Commands().LastSelectedServer(), after);
 }
 
 TEST_F(ServerListCommandsTest, CopyAddressAndFavouriteAndPassword)
@@ -223,15 +365,20 @@ TEST_F(ServerListCommandsTest, QuickConnectJoinsTheTypedAddressOrReportsAnEmptyF
 
     m_window->SearchField()->setEditText("127.0.0.1:27999 and more text");
     m_window->OnCommand(IDC_QUICK_CONNECT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.shown.size() == 1; }, 3000));
     const CURRENT_SERVER_TEXTS current = GetCurrentServerTexts();
     EXPECT_STREQ(current.szAddress, "127.0.0.1");
     EXPECT_EQ(current.nPort, 27999);
-    ASSERT_EQ(m_boxes.shown.size(), 1u);
     EXPECT_EQ(m_boxes.shown[0].caption, "Error!");
     EXPECT_EQ(ServerRecordCount(GAME_Q3), 1u); // a typed record joins no collection
+
+    m_window->SearchField()->setEditText("127.0.0.1");
+    m_window->OnCommand(IDC_QUICK_CONNECT);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.shown.size() == 2; }, 3000));
+    EXPECT_EQ(GetCurrentServerTexts().nPort, GameTable[GAME_Q3].DefaultPort) << "no port typed";
 }
 
-TEST_F(ServerListCommandsTest, DoubleClickJoinsTheRowAndCountsTheJoin)
+TEST_F(ServerListCommandsTest, DoubleClickJoinsTheRowAndOnlyAStartedGameCounts)
 {
     OpenWith(2);
     GameTable[GAME_Q3].Path[0] = '\0';
@@ -240,10 +387,47 @@ TEST_F(ServerListCommandsTest, DoubleClickJoinsTheRowAndCountsTheJoin)
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, where);
     QTest::mousePress(List()->viewport(), Qt::LeftButton, Qt::NoModifier, where);
     QTest::mouseDClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, where);
-    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.shown.size() == 1; }, 3000));
     EXPECT_EQ(m_boxes.shown[0].text.substr(0, 18), "Invalid game path!");
-    EXPECT_EQ(Record(1).cJoinCount, 1);
+    EXPECT_EQ(Record(1).cJoinCount, 0) << "a game that did not start is not played before";
+
+    const std::string started = m_sandbox.Path("started");
+    const std::string game = m_sandbox.Path("quake3");
+    WriteWholeFile(game, "#!/bin/sh\ntouch '" + started + "'\n");
+    std::filesystem::permissions(game, std::filesystem::perms::owner_all);
+    CopyText(GameTable[GAME_Q3].Path, game);
+    Commands().JoinSelectedServer(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(started); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Record(1).cJoinCount == 1; }, 3000));
     EXPECT_EQ(Record(0).cJoinCount, 0);
+}
+
+TEST_F(ServerListCommandsTest, CancelInThePasswordDialogStartsNoGame)
+{
+    OpenWith(1);
+    SERVER_INFO record = Record(0);
+    record.bNeedPass = 1; // kept: nothing answers the refresh
+    ASSERT_TRUE(WriteServerBack(GAME_Q3, record));
+    const std::string started = m_sandbox.Path("started");
+    const std::string game = m_sandbox.Path("quake3");
+    WriteWholeFile(game, "#!/bin/sh\ntouch '" + started + "'\n");
+    std::filesystem::permissions(game, std::filesystem::perms::owner_all);
+    CopyText(GameTable[GAME_Q3].Path, game);
+
+    bool asked = false;
+    WhenModalOpen<PrivatePasswordDialog>([&](PrivatePasswordDialog& dialog) {
+        asked = true;
+        dialog.Field()->setText("typed");
+        dialog.reject();
+    });
+    Select(0);
+    Commands().JoinSelectedServer(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked; }, 3000));
+    QTest::qWait(300);
+    EXPECT_FALSE(std::filesystem::exists(started)) << "Cancel started the game";
+    EXPECT_EQ(Record(0).cJoinCount, 0);
+    EXPECT_STREQ(Record(0).szPrivatePassword, "");
+    EXPECT_FALSE(m_window->HiddenToTray());
 }
 
 TEST_F(ServerListCommandsTest, PlayerLimitDialogTakesDigitsAndStoresTheNumber)
@@ -281,6 +465,7 @@ TEST_F(ServerListCommandsTest, TreeMenuAddsATypedAddressAsAFavourite)
     SERVER_INFO record;
     ASSERT_TRUE(StoredServer(0x7F00000C, 27965, record));
     EXPECT_EQ(record.bFavorite, 1);
+    EXPECT_EQ(record.cFailures, 1) << "queried at once; nothing answers there";
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->StatusField()->text() == "Added server to Favorites!"; }, 2000));
 }
 

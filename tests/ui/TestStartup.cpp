@@ -106,10 +106,11 @@ protected:
 TEST_F(StartupTest, GameLinkJoinsAndEndsWithoutAWindow)
 {
     WriteFakeGame();
+    WriteWholeFile(m_sandbox.UserDir() + "Log.htm", "the running copy's lines<br>\n");
     const pid_t pid = Start({"et://127.0.0.1:27961/"});
     ASSERT_EQ(WaitExit(pid, 20s), 0);
     const std::string log = Log();
-    EXPECT_TRUE(InOrder(log, {"Initilizing VLTR...", "Version 5.54", "Executable directory: ",
+    EXPECT_TRUE(InOrder(log, {"the running copy's lines", "Initilizing VLTR...", "Version 5.54", "Executable directory: ",
                               "User Data directory: ", "Common Data directory: ",
                               "Cmd line input et://127.0.0.1:27961/",
                               "Join 127.0.0.1:27961 (Game 0)"}))
@@ -123,7 +124,9 @@ TEST_F(StartupTest, GameLinkJoinsAndEndsWithoutAWindow)
 
     // A scheme of no game: still no window, nothing joined.
     ASSERT_EQ(WaitExit(Start({"xyz://127.0.0.1:27961/"}), 20s), 0);
-    EXPECT_EQ(Log().find("Join "), std::string::npos);
+    const std::string after = Log();
+    ASSERT_TRUE(InOrder(after, {"Join 127.0.0.1:27961", "Cmd line input xyz://127.0.0.1:27961/"})) << after;
+    EXPECT_EQ(after.find("Join ", after.find("Cmd line input xyz://")), std::string::npos);
 }
 
 TEST_F(StartupTest, TrayStartRunsWithTheWindowBuiltButHidden)
@@ -154,18 +157,21 @@ TEST_F(StartupTest, SecondCopyBuildsNoWindow)
         std::this_thread::sleep_for(50ms);
     ASSERT_NE(Log().find("InitInstance..."), std::string::npos);
 
-    // The second copy restarts the log, then stops at its "Alert" box
-    // (which nobody answers here) without building a window.
-    const pid_t second = Start({});
+    // The second copy appends to the running copy's log, then stops at its
+    // "Alert" box (which nobody answers here) without building a window.
+    const pid_t second = Start({"second"});
     std::string log;
-    for (int i = 0; i < 100 && log.find("Settings") == std::string::npos; ++i) {
+    for (int i = 0; i < 100 && log.find("Cmd line input second") == std::string::npos; ++i) {
         std::this_thread::sleep_for(50ms);
-        log = Log(); // restarted by the second copy: only its lines
+        log = Log();
     }
     std::this_thread::sleep_for(1s); // time enough to build a window, were it going to
     log = Log();
-    EXPECT_NE(log.find("Settings"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Called OnCreate..."), std::string::npos) << log;
+    EXPECT_TRUE(InOrder(log, {"Cmd line input /tasktray", "Called OnCreate...", "InitInstance...",
+                              "Cmd line input second"}))
+        << log;
+    const size_t created = log.find("Called All CreateWindowEx.");
+    EXPECT_EQ(log.find("Called All CreateWindowEx.", created + 1), std::string::npos) << log;
     EXPECT_EQ(WaitExit(second, 100ms), -1); // waiting at its box
     ::kill(second, SIGTERM);
     ::kill(first, SIGTERM);

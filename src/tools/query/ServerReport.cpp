@@ -206,7 +206,7 @@ std::string FormatReportText(const ServerReport& report)
     add("Country", Field(s.szCountry) + " (" + Field(s.szCountryCode) + ")");
     add("Password", s.bNeedPass ? "yes" : "no");
     add("Anti-cheat", s.bPunkBuster ? "yes" : "no");
-    add("Pure", s.bPure ? "yes" : "no");
+    add("Pure", s.bPure == PURE_UNKNOWN ? "unknown" : s.bPure ? "yes" : "no");
     add("Ranked", s.bRanked ? "yes" : "no");
 
     out += "\nPlayers:\n";
