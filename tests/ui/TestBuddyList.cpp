@@ -121,7 +121,7 @@ TEST_F(BuddyListTest, FoundBuddyRowSaysWhereAndJoinsThere)
     EXPECT_EQ(m_boxes.shown[0].text.substr(0, 18), "Invalid game path!");
     SERVER_INFO joined;
     ASSERT_TRUE(StoredServer(0x7F000001, 27970, joined));
-    EXPECT_EQ(joined.cJoinCount, 1);
+    EXPECT_EQ(joined.cJoinCount, 0) << "a game that did not start is no join";
 
     Select(0);
     Buddies().OnCommand(IDM_BUDDY_CONNECT);
@@ -265,7 +265,7 @@ TEST_F(PlayerMenuTest, AddedPlayerIsABuddySeenOnThatServerAndCanBeJoined)
     EXPECT_EQ(m_boxes.shown[0].text.substr(0, 18), "Invalid game path!");
     SERVER_INFO joined;
     ASSERT_TRUE(StoredServer(0x7F000001, 27991, joined));
-    EXPECT_EQ(joined.cJoinCount, 1);
+    EXPECT_EQ(joined.cJoinCount, 0) << "a game that did not start is no join";
 }
 
 TEST_F(PlayerMenuTest, MenuFollowsTheSelectionAndTheGame)
