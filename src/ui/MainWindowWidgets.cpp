@@ -26,10 +26,35 @@
 #include <QProgressBar>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
 namespace {
+
+// A toolbar button for `action` that keeps its place while the action is
+// hidden, so the buttons after it stay where they are. A toolbar shows the
+// widgets it holds itself, so the button sits in a holder that stays shown.
+void AddButtonKeepingItsPlace(QToolBar* bar, QAction* action)
+{
+    auto* holder = new QWidget(bar);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* button = new QToolButton(holder);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIconSize(bar->iconSize());
+    QObject::connect(bar, &QToolBar::iconSizeChanged, button, &QToolButton::setIconSize);
+    QSizePolicy policy = button->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(policy);
+    layout->addWidget(button);
+    button->setVisible(action->isVisible());
+    QObject::connect(action, &QAction::visibleChanged, button,
+                     [button, action] { button->setVisible(action->isVisible()); });
+    bar->addWidget(holder);
+}
 
 QTreeView* NewList(QWidget* parent, QAbstractItemModel* model, const QList<int>& widths)
 {
@@ -182,14 +207,15 @@ QWidget* MainWindow::CreateBandBar()
     Command(IDM_SETTINGS)->setToolTip("Options");
 
     auto* search = new QToolBar("Search", band);
+    search->setObjectName("searchBar");
     search->setIconSize(QSize(24, 24));
     m_searchField = new QComboBox(search);
     m_searchField->setObjectName("searchField");
     m_searchField->setEditable(true);
     m_searchField->setMinimumWidth(260);
     search->addWidget(m_searchField);
-    search->addAction(AddCommand(IDC_FIND, "Find server from the active serverlist",
-                                 ToolbarIcon(ToolbarImage::Find)));
+    AddButtonKeepingItsPlace(search, AddCommand(IDC_FIND, "Find server from the active serverlist",
+                                                ToolbarIcon(ToolbarImage::Find)));
     search->addSeparator();
     search->addAction(AddCommand(IDC_ADD_FAVORITE_FROM_SEARCH, "Add server ip from the search to favorites.",
                                  ToolbarIcon(ToolbarImage::AddFavourite)));

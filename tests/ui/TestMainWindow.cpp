@@ -37,6 +37,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +360,38 @@ TEST_F(MainWindowTest, PastingIntoTheSearchFieldSearchesAtOnce)
     EXPECT_EQ(window.SearchField()->currentText(), "127.0.0.11");
     EXPECT_TRUE(window.Command(IDC_FIND)->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.ServerList()->model()->rowCount() == 1; }, 2000));
+}
+
+TEST_F(MainWindowTest, SearchBarButtonsStayInPlaceWhileFindComesAndGoes)
+{
+    MainWindow& window = Open();
+    auto* bar = window.findChild<QToolBar*>("searchBar");
+    ASSERT_NE(bar, nullptr);
+    QToolButton* find = nullptr;
+    for (QToolButton* button : bar->findChildren<QToolButton*>())
+        if (button->defaultAction() == window.Command(IDC_FIND))
+            find = button;
+    ASSERT_NE(find, nullptr);
+    auto placesOfTheOthers = [&] {
+        QApplication::processEvents();
+        QList<QRect> places{window.SearchField()->geometry()};
+        for (WindowCommand command : {IDC_ADD_FAVORITE_FROM_SEARCH, IDC_QUICK_CONNECT})
+            places << bar->widgetForAction(window.Command(command))->geometry();
+        return places;
+    };
+    const QList<QRect> before = placesOfTheOthers();
+    ASSERT_FALSE(find->isVisible());
+
+    window.SearchField()->setEditText("127.0.0.1");
+    EXPECT_EQ(placesOfTheOthers(), before);
+    EXPECT_TRUE(find->isVisible());
+    // The place kept for it is where it shows, not on top of a neighbour.
+    EXPECT_LE(find->mapTo(bar, QPoint(find->width(), 0)).x(), before[1].left());
+    EXPECT_GE(find->mapTo(bar, QPoint(0, 0)).x(), before[0].right());
+
+    window.SearchField()->setEditText("");
+    EXPECT_EQ(placesOfTheOthers(), before);
+    EXPECT_FALSE(find->isVisible());
 }
 
 TEST_F(MainWindowTest, BackFromTheTrayTheSearchFieldAndTheListAgree)
