@@ -19,6 +19,7 @@
 #include "ui/ControlIds.h"
 #include "ui/IconList.h"
 #include "ui/MainWindow.h"
+#include "ui/MapPreviewView.h"
 #include "ui/TextTableModel.h"
 
 #include <QAction>
@@ -115,13 +116,55 @@ TEST_F(MainWindowTest, ChildrenSitWhereTheLayoutFormulasPutThem)
 {
     MainWindow& window = Open();
     ClientArea* client = window.Client();
-    const MainLayout expected = LayoutMainWindow(client->width(), client->height(),
-                                                 InitViews(client->width(), client->height()),
-                                                 ViewSwitches{});
+    // The server list's default height depends on the rule list's font (checked below).
+    LayoutState defaults = InitViews(client->width(), client->height());
+    defaults.serverListHeight = client->State().serverListHeight;
+    const MainLayout expected = LayoutMainWindow(client->width(), client->height(), defaults, ViewSwitches{});
     EXPECT_EQ(window.ServerList()->geometry(), Rect(expected.serverList));
     EXPECT_EQ(window.Progress()->geometry(), Rect(expected.progressBar));
     EXPECT_EQ(window.windowTitle(), "Valtorin v5.54");
     EXPECT_TRUE(m_boxes.shown.empty()); // a game is active: no question
+}
+
+TEST_F(MainWindowTest, RuleListShowsSixRowsAtTheDefaultSize)
+{
+    MainWindow& window = Open();
+    window.resize(1000, 700);
+    QApplication::processEvents();
+    std::vector<QStringList> rules;
+    for (int i = 0; i < 12; ++i)
+        rules.push_back({QString("sv_rule%1").arg(i), "a value wider than the column is"});
+    window.RuleModel()->SetRows(rules);
+    QApplication::processEvents();
+    QTreeView* list = window.RuleList();
+    ASSERT_TRUE(list->isVisible());
+    const QRect sixth = list->visualRect(window.RuleModel()->index(5, 0));
+    EXPECT_TRUE(list->viewport()->rect().contains(sixth))
+        << "sixth row at " << sixth.y() << "+" << sixth.height() << ", viewport "
+        << list->viewport()->height();
+}
+
+TEST_F(MainWindowTest, PanesHiddenByATooSmallWindowComeBackWhenItGrows)
+{
+    MainWindow& window = Open();
+    const QSize normal = window.size();
+    QWidget* panes[] = {window.PlayerList(), window.RuleList(), window.MapPreview(), window.BuddyList()};
+    window.resize(420, 180);
+    QApplication::processEvents();
+    ASSERT_FALSE(window.RuleList()->isVisible()); // no room left under the server list
+
+    window.resize(normal);
+    QApplication::processEvents();
+    for (QWidget* pane : panes)
+        EXPECT_TRUE(pane->isVisible()) << pane->metaObject()->className();
+
+    // Maximised keeps the splitters where the small window pulled them.
+    window.resize(420, 180);
+    QApplication::processEvents();
+    window.showMaximized();
+    QApplication::processEvents();
+    for (QWidget* pane : panes)
+        EXPECT_TRUE(pane->isVisible()) << pane->metaObject()->className();
 }
 
 TEST_F(MainWindowTest, DraggingSplittersMovesThePanesWithinTheirLimits)
