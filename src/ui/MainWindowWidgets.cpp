@@ -8,6 +8,7 @@
 #include "ui/ClientArea.h"
 #include "ui/FilterTreeAdapter.h"
 #include "ui/FilterTreeDelegate.h"
+#include "ui/FontScale.h"
 #include "ui/IconList.h"
 #include "ui/MapPreviewView.h"
 #include "ui/PlayerListMenu.h"
@@ -56,14 +57,19 @@ void AddButtonKeepingItsPlace(QToolBar* bar, QAction* action)
     bar->addWidget(holder);
 }
 
+void SizeColumns(QTreeView* list, const QList<int>& designed)
+{
+    for (int i = 0; i < designed.size(); ++i)
+        list->setColumnWidth(i, FittedColumnWidth(*list->header(), i, designed[i]));
+}
+
 QTreeView* NewList(QWidget* parent, QAbstractItemModel* model, const QList<int>& widths)
 {
     auto* list = new QTreeView(parent);
     list->setRootIsDecorated(false);
     list->setModel(model);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (int i = 0; i < widths.size(); ++i)
-        list->setColumnWidth(i, widths[i]);
+    SizeColumns(list, widths);
     return list;
 }
 
@@ -74,8 +80,7 @@ void MainWindow::CreateLists()
     m_buddyList = new QTreeWidget(m_client);
     m_buddyList->setRootIsDecorated(false);
     m_buddyList->setHeaderLabels({"Buddy", "Server Name", "IP"});
-    for (auto [column, width] : {std::pair{0, 120}, std::pair{1, 120}, std::pair{2, 80}})
-        m_buddyList->setColumnWidth(column, width);
+    SizeColumns(m_buddyList, {120, 120, 80});
     m_buddyList->setObjectName("buddyList");
     m_buddyView = new BuddyListView(*this, m_buddyList);
 

@@ -167,6 +167,35 @@ TEST_F(MainWindowTest, PanesHiddenByATooSmallWindowComeBackWhenItGrows)
         EXPECT_TRUE(pane->isVisible()) << pane->metaObject()->className();
 }
 
+TEST_F(MainWindowTest, LowerListColumnsGrowWithAWiderFont)
+{
+    const QFont normal = QApplication::font();
+    QFont wide = normal;
+    wide.setPixelSize(24);
+    QApplication::setFont(wide);
+    MainWindow& window = Open();
+    QApplication::setFont(normal);
+    struct Case {
+        const char* name;
+        QTreeView* list;
+        int widestDesigned;
+    };
+    const Case cases[] = {
+        {"players", window.PlayerList(), 150},
+        {"rules", window.RuleList(), 175},
+        {"buddies", window.BuddyList(), 100},
+    };
+    for (const Case& c : cases) {
+        QHeaderView* header = c.list->header();
+        int widest = 0;
+        for (int i = 0; i < header->count(); ++i) {
+            EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i)) << c.name << " column " << i;
+            widest = std::max(widest, header->sectionSize(i));
+        }
+        EXPECT_GT(widest, c.widestDesigned * 3 / 2) << c.name;
+    }
+}
+
 TEST_F(MainWindowTest, DraggingSplittersMovesThePanesWithinTheirLimits)
 {
     MainWindow& window = Open();
