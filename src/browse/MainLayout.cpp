@@ -1,5 +1,7 @@
 #include "browse/MainLayout.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSplitterGap = 4;       // between the panes
@@ -15,12 +17,15 @@ int ContentBottom(int height)
 
 } // namespace
 
-LayoutState InitViews(int width, int height)
+LayoutState InitViews(int width, int height, int ruleListHeight)
 {
     LayoutState state;
+    const int bottom = ContentBottom(height);
     state.leftWidth = static_cast<int>(width - width * 0.72);
-    state.treeHeight = static_cast<int>((height - LAYOUT_BOTTOM_MARGIN) * 0.75 + LAYOUT_CONTENT_TOP);
-    state.serverListHeight = static_cast<int>((height - LAYOUT_BOTTOM_MARGIN) * 0.70);
+    state.treeHeight = static_cast<int>(bottom * 0.75 + LAYOUT_CONTENT_TOP);
+    const int roomForRules = bottom - LAYOUT_PREVIEW_SIZE - ruleListHeight;
+    state.serverListHeight = std::max(std::min(static_cast<int>(bottom * 0.70), roomForRules),
+                                      static_cast<int>(bottom * 0.5));
     return state;
 }
 

@@ -54,8 +54,13 @@ struct MainLayout {
     bool previewShown = true;
 };
 
-// The default splitter positions for a client area of width x height.
-LayoutState InitViews(int width, int height);
+// Height of the rule list showing its header and six rows in the designed font.
+inline constexpr int LAYOUT_RULE_LIST_HEIGHT = 132;
+
+// The default splitter positions for a client area of width x height. The
+// server list leaves the rule list `ruleListHeight` pixels above the map
+// preview while it keeps at least half the height for itself.
+LayoutState InitViews(int width, int height, int ruleListHeight = LAYOUT_RULE_LIST_HEIGHT);
 
 // Every child's place for the client area, the splitters and the switches.
 MainLayout LayoutMainWindow(int width, int height, const LayoutState& state,

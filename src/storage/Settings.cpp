@@ -61,6 +61,8 @@ void SetDefaultSettings()
     // No maker's key is known yet: nothing verifies, so nothing is ever started.
     CopyText(s.UpdatePublicKey, "");
     CopyText(s.EtqwStatsHost, "stats.etqw.com");
+    CopyText(s.HomePageAddress, "https://valtorin.example.org/");
+    CopyText(s.DocumentationAddress, "https://valtorin.example.org/page.php?3");
 
     std::unique_lock lock(SettingsLock());
     AppSettings = s;

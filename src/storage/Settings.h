@@ -72,6 +72,8 @@ struct APP_SETTINGS {
     char WebSiteHost[260];            // the maker's web site (manual downloads)
     char UpdatePublicKey[80];         // the maker's Ed25519 key, 64 hexadecimal characters
     char EtqwStatsHost[260];          // player search of Enemy Territory - Quake Wars
+    char HomePageAddress[260];        // the About box's link: a whole web address
+    char DocumentationAddress[260];   // Help > Documentation: a whole web address
 };
 
 extern APP_SETTINGS AppSettings;

@@ -203,6 +203,10 @@ void ReadSingleElements(const XMLElement* root)
         ReadTextAttribute(e, "website", s.WebSiteHost);
         ReadTextAttribute(e, "publickey", s.UpdatePublicKey);
     }
+    if ((e = root->FirstChildElement("Help"))) {
+        ReadTextAttribute(e, "homepage", s.HomePageAddress);
+        ReadTextAttribute(e, "documentation", s.DocumentationAddress);
+    }
 
     e = root->FirstChildElement("SocketTimeout");
     s.SocketTimeoutSeconds = ElementAttribute(e, "seconds", 1);

@@ -131,6 +131,9 @@ void AddSingleElements(XMLElement* root)
     SetTextAttribute(e, "host", s.UpdateHost);
     SetTextAttribute(e, "website", s.WebSiteHost);
     SetTextAttribute(e, "publickey", s.UpdatePublicKey);
+    e = root->InsertNewChildElement("Help");
+    SetTextAttribute(e, "homepage", s.HomePageAddress);
+    SetTextAttribute(e, "documentation", s.DocumentationAddress);
 }
 
 std::string BuildSettingsDocument()

@@ -8,6 +8,7 @@
 #include "protocol/ServerDetails.h"
 #include "storage/Settings.h"
 #include "ui/BuddyDialog.h"
+#include "ui/FontScale.h"
 #include "ui/IconList.h"
 #include "ui/MainWindow.h"
 #include "ui/ServerListCommands.h"
@@ -82,7 +83,7 @@ void BuddyListView::Fill()
     }
     m_view->resizeColumnToContents(0);
     m_view->resizeColumnToContents(2);
-    m_view->setColumnWidth(1, 100);
+    m_view->setColumnWidth(1, FittedColumnWidth(*m_view->header(), 1, 100));
 }
 
 void BuddyListView::ShowWhereSeen()

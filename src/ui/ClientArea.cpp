@@ -1,10 +1,30 @@
 #include "ui/ClientArea.h"
 
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QRubberBand>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
+
+constexpr int kRuleRowsShown = 6;
+
+// The rule list's height for its header, six rows in its own font and the
+// scroll bar its columns need: the designed figure only fits Tahoma 8.
+int RuleListHeight(QWidget* widget)
+{
+    auto* view = qobject_cast<QTreeView*>(widget);
+    if (!view)
+        return LAYOUT_RULE_LIST_HEIGHT;
+    const int row = std::max(view->fontMetrics().height(), view->iconSize().height()) + 4;
+    const int header = view->isHeaderHidden() ? 0 : view->header()->sizeHint().height();
+    return 2 * view->frameWidth() + header + kRuleRowsShown * row +
+           view->horizontalScrollBar()->sizeHint().height();
+}
 
 void Place(QWidget* widget, const LayoutRect& rect, bool shown = true)
 {
@@ -24,7 +44,7 @@ ClientArea::ClientArea(QWidget* parent) : QWidget(parent)
 
 void ClientArea::InitViews()
 {
-    m_state = ::InitViews(width(), height());
+    m_state = ::InitViews(width(), height(), RuleListHeight(m_children.ruleList));
 }
 
 void ClientArea::RestoreSplitters(const LayoutState& state, QSize size)

@@ -1,6 +1,7 @@
 #include "ui/FontScale.h"
 
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QString>
 
 #include <algorithm>
@@ -23,4 +24,9 @@ double FontScale(const QFont& font)
 int ScaledPixels(int pixels, const QFont& font)
 {
     return static_cast<int>(std::lround(pixels * FontScale(font)));
+}
+
+int FittedColumnWidth(const QHeaderView& header, int column, int pixels)
+{
+    return std::max(ScaledPixels(pixels, header.font()), header.sectionSizeHint(column));
 }

@@ -5,6 +5,7 @@
 // more here: Qt lays widgets out in device-independent pixels and applies
 // the device pixel ratio itself.
 class QFont;
+class QHeaderView;
 
 // How much wider `font`'s average character is than Tahoma 8's at 96 dpi;
 // never below 1, so nothing gets smaller than it was designed.
@@ -12,3 +13,7 @@ double FontScale(const QFont& font);
 
 // `pixels` stretched by FontScale(font), rounded.
 int ScaledPixels(int pixels, const QFont& font);
+
+// A column's width: its designed `pixels` stretched for the header's font,
+// and never narrower than the column's header text.
+int FittedColumnWidth(const QHeaderView& header, int column, int pixels);

@@ -1,8 +1,10 @@
 #include "ui/IconList.h"
 
 #include "browse/CountryFlags.h"
+#include "core/GameTable.h"
 #include "core/Paths.h"
 #include "platform/Pictures.h"
+#include "ui/GameBadge.h"
 
 #include <QImage>
 #include <QString>
@@ -15,7 +17,8 @@ namespace {
 
 // The icon list's pictures in their fixed order; roles used elsewhere:
 // 1 anti-cheat, 2 favourite, 4 password, 9/10/11 tick boxes, 19 ranked, and
-// the games' own pictures 0, 21..28 (GameIconIndex), 7 for an unknown game.
+// the games' own pictures 0, 21..28 (GameIconIndex; drawn as badges, the
+// names here are only their stand-ins), 7 for an unknown game.
 const std::array<const char*, ICON_LIST_SIZE> kIconNames = {
     "bomb",          "shield",        "star",          "folder",        "lock",
     "stop",          "connect",       "help",          "world",         "bullet_white",
@@ -47,6 +50,8 @@ QIcon IconListImage(int index)
         std::array<QIcon, ICON_LIST_SIZE> made;
         for (size_t i = 0; i < made.size(); ++i)
             made[i] = Silk(kIconNames[i]);
+        for (int game = 0; game < MAX_GAMES; ++game)
+            made[static_cast<size_t>(GameIconIndex(game))] = GameBadge(game);
         return made;
     }();
     return icons[static_cast<size_t>(index)];

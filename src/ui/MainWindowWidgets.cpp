@@ -8,6 +8,7 @@
 #include "ui/ClientArea.h"
 #include "ui/FilterTreeAdapter.h"
 #include "ui/FilterTreeDelegate.h"
+#include "ui/FontScale.h"
 #include "ui/IconList.h"
 #include "ui/MapPreviewView.h"
 #include "ui/PlayerListMenu.h"
@@ -26,10 +27,41 @@
 #include <QProgressBar>
 #include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
 namespace {
+
+// A toolbar button for `action` that keeps its place while the action is
+// hidden, so the buttons after it stay where they are. A toolbar shows the
+// widgets it holds itself, so the button sits in a holder that stays shown.
+void AddButtonKeepingItsPlace(QToolBar* bar, QAction* action)
+{
+    auto* holder = new QWidget(bar);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* button = new QToolButton(holder);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIconSize(bar->iconSize());
+    QObject::connect(bar, &QToolBar::iconSizeChanged, button, &QToolButton::setIconSize);
+    QSizePolicy policy = button->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    button->setSizePolicy(policy);
+    layout->addWidget(button);
+    button->setVisible(action->isVisible());
+    QObject::connect(action, &QAction::visibleChanged, button,
+                     [button, action] { button->setVisible(action->isVisible()); });
+    bar->addWidget(holder);
+}
+
+void SizeColumns(QTreeView* list, const QList<int>& designed)
+{
+    for (int i = 0; i < designed.size(); ++i)
+        list->setColumnWidth(i, FittedColumnWidth(*list->header(), i, designed[i]));
+}
 
 QTreeView* NewList(QWidget* parent, QAbstractItemModel* model, const QList<int>& widths)
 {
@@ -37,8 +69,7 @@ QTreeView* NewList(QWidget* parent, QAbstractItemModel* model, const QList<int>&
     list->setRootIsDecorated(false);
     list->setModel(model);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (int i = 0; i < widths.size(); ++i)
-        list->setColumnWidth(i, widths[i]);
+    SizeColumns(list, widths);
     return list;
 }
 
@@ -49,8 +80,7 @@ void MainWindow::CreateLists()
     m_buddyList = new QTreeWidget(m_client);
     m_buddyList->setRootIsDecorated(false);
     m_buddyList->setHeaderLabels({"Buddy", "Server Name", "IP"});
-    for (auto [column, width] : {std::pair{0, 120}, std::pair{1, 120}, std::pair{2, 80}})
-        m_buddyList->setColumnWidth(column, width);
+    SizeColumns(m_buddyList, {120, 120, 80});
     m_buddyList->setObjectName("buddyList");
     m_buddyView = new BuddyListView(*this, m_buddyList);
 
@@ -182,14 +212,15 @@ QWidget* MainWindow::CreateBandBar()
     Command(IDM_SETTINGS)->setToolTip("Options");
 
     auto* search = new QToolBar("Search", band);
+    search->setObjectName("searchBar");
     search->setIconSize(QSize(24, 24));
     m_searchField = new QComboBox(search);
     m_searchField->setObjectName("searchField");
     m_searchField->setEditable(true);
     m_searchField->setMinimumWidth(260);
     search->addWidget(m_searchField);
-    search->addAction(AddCommand(IDC_FIND, "Find server from the active serverlist",
-                                 ToolbarIcon(ToolbarImage::Find)));
+    AddButtonKeepingItsPlace(search, AddCommand(IDC_FIND, "Find server from the active serverlist",
+                                                ToolbarIcon(ToolbarImage::Find)));
     search->addSeparator();
     search->addAction(AddCommand(IDC_ADD_FAVORITE_FROM_SEARCH, "Add server ip from the search to favorites.",
                                  ToolbarIcon(ToolbarImage::AddFavourite)));

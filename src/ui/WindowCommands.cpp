@@ -26,9 +26,6 @@
 
 namespace {
 
-// Where the About box's link and the documentation lead.
-const char* const kHomePage = "https://valtorin.example.org/";
-
 constexpr int kAboutIconSize = 32;
 
 } // namespace
@@ -58,7 +55,7 @@ void WindowCommands::ShowAbout()
     link->setAlignment(Qt::AlignCenter);
     connect(link, &QLabel::linkActivated, &about, [](const QString& id) {
         if (id == "idHomePage")
-            OpenInBrowser(QUrl(kHomePage));
+            OpenInBrowser(QUrl(QString::fromUtf8(AppSettings.HomePageAddress)));
     });
     layout->addWidget(link);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
@@ -113,5 +110,5 @@ void WindowCommands::AddFavoriteFromSearch()
 
 void WindowCommands::OpenDocumentation()
 {
-    OpenInBrowser(QUrl(QString(kHomePage) + "page.php?3"));
+    OpenInBrowser(QUrl(QString::fromUtf8(AppSettings.DocumentationAddress)));
 }

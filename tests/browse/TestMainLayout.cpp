@@ -16,17 +16,40 @@ TEST(MainLayoutTest, DefaultsPlaceEveryChild)
     const LayoutState state = InitViews(kW, kH);
     EXPECT_EQ(state.leftWidth, 280);        // 1000 - 720
     EXPECT_EQ(state.treeHeight, 515);       // 640 * 0.75 + 35
-    EXPECT_EQ(state.serverListHeight, 448); // 640 * 0.70
+    EXPECT_EQ(state.serverListHeight, 388); // 640 - 120 - 132: six rule rows above the preview
 
     const MainLayout layout = LayoutMainWindow(kW, kH, state, ViewSwitches{});
     EXPECT_EQ(layout.filterTree, (LayoutRect{0, 35, 280, 515}));
     EXPECT_EQ(layout.buddyList, (LayoutRect{0, 554, 280, 125}));
-    EXPECT_EQ(layout.serverList, (LayoutRect{284, 35, 716, 448}));
-    EXPECT_EQ(layout.playerList, (LayoutRect{284, 487, 465, 192}));   // 716 * 0.65
-    EXPECT_EQ(layout.ruleList, (LayoutRect{753, 487, 250, 72}));      // 280 + 465.4 + 8
+    EXPECT_EQ(layout.serverList, (LayoutRect{284, 35, 716, 388}));
+    EXPECT_EQ(layout.playerList, (LayoutRect{284, 427, 465, 252}));   // 716 * 0.65
+    EXPECT_EQ(layout.ruleList, (LayoutRect{753, 427, 250, 132}));     // 280 + 465.4 + 8
     EXPECT_EQ(layout.statusField, (LayoutRect{20, 680, 750, 20}));
     EXPECT_EQ(layout.progressBar, (LayoutRect{770, 680, 228, 20}));
     EXPECT_EQ(layout.preview, (LayoutRect{753, 559, 120, 120}));
+}
+
+TEST(MainLayoutTest, DefaultsLeaveTheRuleListItsRowsWhileTheServerListKeepsHalf)
+{
+    struct Case {
+        int width, height, ruleListHeight;
+        int serverListHeight, ruleHeight;
+    };
+    const Case cases[] = {
+        {1000, 700, 132, 388, 132},  // designed font
+        {1000, 700, 170, 350, 170},  // a taller desktop font: the server list gives way
+        {1000, 1200, 132, 798, 222}, // tall window: the server list keeps 70 %
+        {800, 460, 170, 200, 80},    // small window: the server list keeps half
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " rows " +
+                     std::to_string(c.ruleListHeight));
+        const LayoutState state = InitViews(c.width, c.height, c.ruleListHeight);
+        EXPECT_EQ(state.serverListHeight, c.serverListHeight);
+        const MainLayout layout = LayoutMainWindow(c.width, c.height, state, ViewSwitches{});
+        EXPECT_EQ(layout.ruleList.height, c.ruleHeight);
+        EXPECT_EQ(layout.ruleList.y + layout.ruleList.height, layout.preview.y); // right above it
+    }
 }
 
 TEST(MainLayoutTest, HiddenListsGiveTheirWidthToTheOther)
@@ -55,13 +78,13 @@ TEST(MainLayoutTest, SplittersFollowTheirLimits)
     };
     const LayoutState start = InitViews(kW, kH);
     const Case cases[] = {
-        {SPLITTER_TREE, 0, 300, 280, 265, 448},
-        {SPLITTER_TREE, 0, 690, 280, 605, 448},        // below H - 60: at H - 60
+        {SPLITTER_TREE, 0, 300, 280, 265, 388},
+        {SPLITTER_TREE, 0, 690, 280, 605, 388},        // below H - 60: at H - 60
         {SPLITTER_SERVER_LIST, 500, 400, 280, 515, 365},
         {SPLITTER_SERVER_LIST, 500, 699, 280, 515, 605},
-        {SPLITTER_PANES, 10, 300, 30, 515, 448},       // far left: 30
-        {SPLITTER_PANES, 31, 300, 33, 515, 448},
-        {SPLITTER_PANES, 400, 300, 402, 515, 448},
+        {SPLITTER_PANES, 10, 300, 30, 515, 388},       // far left: 30
+        {SPLITTER_PANES, 31, 300, 33, 515, 388},
+        {SPLITTER_PANES, 400, 300, 402, 515, 388},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.splitter) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
@@ -85,7 +108,7 @@ TEST(MainLayoutTest, HitRectanglesSitUnderTheirListsAndPullBackFromTheBottom)
     auto rects = UpdateSplitterRects(kW, kH, state, layout);
     EXPECT_EQ(rects[SPLITTER_TREE], (LayoutRect{0, 550, 280, 6}));
     EXPECT_EQ(rects[SPLITTER_PANES], (LayoutRect{280, 35, 4, 640}));
-    EXPECT_EQ(rects[SPLITTER_SERVER_LIST], (LayoutRect{284, 483, 716, 6}));
+    EXPECT_EQ(rects[SPLITTER_SERVER_LIST], (LayoutRect{284, 423, 716, 6}));
 
     // The window shrank under the stored positions.
     state.treeHeight = 650;
@@ -109,7 +132,7 @@ TEST(MainLayoutTest, ViewTogglesMoveTheSplitters)
     // Both lists under the server list hidden: it takes the whole height;
     // the player list back: half of it.
     ToggleView(VIEW_ITEM_SERVER_RULES, kH, views, state);
-    EXPECT_EQ(state.serverListHeight, 448);
+    EXPECT_EQ(state.serverListHeight, 388);
     ToggleView(VIEW_ITEM_PLAYERLIST, kH, views, state);
     EXPECT_EQ(state.serverListHeight, 640);
     ToggleView(VIEW_ITEM_PLAYERLIST, kH, views, state);

@@ -86,6 +86,8 @@ std::string Describe(const APP_SETTINGS& s)
     TEXT_FIELD(UpdateHost)
     TEXT_FIELD(WebSiteHost)
     TEXT_FIELD(UpdatePublicKey)
+    TEXT_FIELD(HomePageAddress)
+    TEXT_FIELD(DocumentationAddress)
     return out.str();
 }
 
@@ -261,6 +263,8 @@ TEST_F(SettingsTest, FirstStartWithoutFileUsesEveryDefault)
     EXPECT_EQ(s.mIRCEnable, 0);
     EXPECT_EQ(s.MaxScanThreads, 32);
     EXPECT_EQ(s.ScanPause, 100);
+    EXPECT_STREQ(s.HomePageAddress, "https://valtorin.example.org/");
+    EXPECT_STREQ(s.DocumentationAddress, "https://valtorin.example.org/page.php?3");
 
     EXPECT_EQ(LastSortColumn, 7);
     for (int32_t ascending : ServerListSortAscending)
@@ -300,7 +304,8 @@ TEST_F(SettingsTest, FirstSaveWritesTheWholeLayoutInOrder)
                          "Versions", "Games", "Sort", "Options", "Filters", "TreeView",
                          "ShortCountryName", "MapPreview", "ServerRules", "PlayerList",
                          "LastGameView", "AutoStart", "Minimize", "BuddyList", "mIRC",
-                         "OptionalEXEsettings", "SocketTimeout", "Wine", "WebSearch", "Update"}));
+                         "OptionalEXEsettings", "SocketTimeout", "Wine", "WebSearch", "Update",
+                         "Help"}));
 
     EXPECT_STREQ(root->FirstChildElement("Versions")->FirstChildElement("MainVersion")->GetText(),
                  "5.54");
@@ -379,6 +384,8 @@ TEST_F(SettingsTest, FirstSaveWritesTheWholeLayoutInOrder)
         {"Wine", "command=wine"},
         {"WebSearch", "yawn=www.yawn.be;splatterladder=www.splatterladder.com;etqwstats=stats.etqw.com"},
         {"Update", "host=update.valtorin.example.org;website=valtorin.example.org;publickey="},
+        {"Help", "homepage=https://valtorin.example.org/;"
+                 "documentation=https://valtorin.example.org/page.php?3"},
     };
     for (const auto& [element, attributes] : singles)
         EXPECT_EQ(Attributes(root->FirstChildElement(element)), attributes) << element;
@@ -426,6 +433,8 @@ TEST_F(SettingsTest, SaveThenLoadKeepsEveryStoredValue)
     CopyText(s.UpdateHost, "127.0.0.1:8080");
     CopyText(s.WebSiteHost, "www.example.net");
     CopyText(s.UpdatePublicKey, std::string(64, 'a'));
+    CopyText(s.HomePageAddress, "http://127.0.0.1:8080/home?a=1&b=2");
+    CopyText(s.DocumentationAddress, "file:///usr/share/doc/valtorin/index.html");
     for (int i = 0; i < SORT_COLUMNS; ++i)
         ServerListSortAscending[i] = i % 3 == 0;
     LastSortColumn = 9;

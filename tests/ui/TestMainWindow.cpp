@@ -19,6 +19,7 @@
 #include "ui/ControlIds.h"
 #include "ui/IconList.h"
 #include "ui/MainWindow.h"
+#include "ui/MapPreviewView.h"
 #include "ui/TextTableModel.h"
 
 #include <QAction>
@@ -37,6 +38,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -113,13 +116,84 @@ TEST_F(MainWindowTest, ChildrenSitWhereTheLayoutFormulasPutThem)
 {
     MainWindow& window = Open();
     ClientArea* client = window.Client();
-    const MainLayout expected = LayoutMainWindow(client->width(), client->height(),
-                                                 InitViews(client->width(), client->height()),
-                                                 ViewSwitches{});
+    // The server list's default height depends on the rule list's font (checked below).
+    LayoutState defaults = InitViews(client->width(), client->height());
+    defaults.serverListHeight = client->State().serverListHeight;
+    const MainLayout expected = LayoutMainWindow(client->width(), client->height(), defaults, ViewSwitches{});
     EXPECT_EQ(window.ServerList()->geometry(), Rect(expected.serverList));
     EXPECT_EQ(window.Progress()->geometry(), Rect(expected.progressBar));
     EXPECT_EQ(window.windowTitle(), "Valtorin v5.54");
     EXPECT_TRUE(m_boxes.shown.empty()); // a game is active: no question
+}
+
+TEST_F(MainWindowTest, RuleListShowsSixRowsAtTheDefaultSize)
+{
+    MainWindow& window = Open();
+    window.resize(1000, 700);
+    QApplication::processEvents();
+    std::vector<QStringList> rules;
+    for (int i = 0; i < 12; ++i)
+        rules.push_back({QString("sv_rule%1").arg(i), "a value wider than the column is"});
+    window.RuleModel()->SetRows(rules);
+    QApplication::processEvents();
+    QTreeView* list = window.RuleList();
+    ASSERT_TRUE(list->isVisible());
+    const QRect sixth = list->visualRect(window.RuleModel()->index(5, 0));
+    EXPECT_TRUE(list->viewport()->rect().contains(sixth))
+        << "sixth row at " << sixth.y() << "+" << sixth.height() << ", viewport "
+        << list->viewport()->height();
+}
+
+TEST_F(MainWindowTest, PanesHiddenByATooSmallWindowComeBackWhenItGrows)
+{
+    MainWindow& window = Open();
+    const QSize normal = window.size();
+    QWidget* panes[] = {window.PlayerList(), window.RuleList(), window.MapPreview(), window.BuddyList()};
+    window.resize(420, 180);
+    QApplication::processEvents();
+    ASSERT_FALSE(window.RuleList()->isVisible()); // no room left under the server list
+
+    window.resize(normal);
+    QApplication::processEvents();
+    for (QWidget* pane : panes)
+        EXPECT_TRUE(pane->isVisible()) << pane->metaObject()->className();
+
+    // Maximised keeps the splitters where the small window pulled them.
+    window.resize(420, 180);
+    QApplication::processEvents();
+    window.showMaximized();
+    QApplication::processEvents();
+    for (QWidget* pane : panes)
+        EXPECT_TRUE(pane->isVisible()) << pane->metaObject()->className();
+}
+
+TEST_F(MainWindowTest, LowerListColumnsGrowWithAWiderFont)
+{
+    const QFont normal = QApplication::font();
+    QFont wide = normal;
+    wide.setPixelSize(24);
+    QApplication::setFont(wide);
+    MainWindow& window = Open();
+    QApplication::setFont(normal);
+    struct Case {
+        const char* name;
+        QTreeView* list;
+        int widestDesigned;
+    };
+    const Case cases[] = {
+        {"players", window.PlayerList(), 150},
+        {"rules", window.RuleList(), 175},
+        {"buddies", window.BuddyList(), 100},
+    };
+    for (const Case& c : cases) {
+        QHeaderView* header = c.list->header();
+        int widest = 0;
+        for (int i = 0; i < header->count(); ++i) {
+            EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i)) << c.name << " column " << i;
+            widest = std::max(widest, header->sectionSize(i));
+        }
+        EXPECT_GT(widest, c.widestDesigned * 3 / 2) << c.name;
+    }
 }
 
 TEST_F(MainWindowTest, DraggingSplittersMovesThePanesWithinTheirLimits)
@@ -358,6 +432,38 @@ TEST_F(MainWindowTest, PastingIntoTheSearchFieldSearchesAtOnce)
     EXPECT_EQ(window.SearchField()->currentText(), "127.0.0.11");
     EXPECT_TRUE(window.Command(IDC_FIND)->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.ServerList()->model()->rowCount() == 1; }, 2000));
+}
+
+TEST_F(MainWindowTest, SearchBarButtonsStayInPlaceWhileFindComesAndGoes)
+{
+    MainWindow& window = Open();
+    auto* bar = window.findChild<QToolBar*>("searchBar");
+    ASSERT_NE(bar, nullptr);
+    QToolButton* find = nullptr;
+    for (QToolButton* button : bar->findChildren<QToolButton*>())
+        if (button->defaultAction() == window.Command(IDC_FIND))
+            find = button;
+    ASSERT_NE(find, nullptr);
+    auto placesOfTheOthers = [&] {
+        QApplication::processEvents();
+        QList<QRect> places{window.SearchField()->geometry()};
+        for (WindowCommand command : {IDC_ADD_FAVORITE_FROM_SEARCH, IDC_QUICK_CONNECT})
+            places << bar->widgetForAction(window.Command(command))->geometry();
+        return places;
+    };
+    const QList<QRect> before = placesOfTheOthers();
+    ASSERT_FALSE(find->isVisible());
+
+    window.SearchField()->setEditText("127.0.0.1");
+    EXPECT_EQ(placesOfTheOthers(), before);
+    EXPECT_TRUE(find->isVisible());
+    // The place kept for it is where it shows, not on top of a neighbour.
+    EXPECT_LE(find->mapTo(bar, QPoint(find->width(), 0)).x(), before[1].left());
+    EXPECT_GE(find->mapTo(bar, QPoint(0, 0)).x(), before[0].right());
+
+    window.SearchField()->setEditText("");
+    EXPECT_EQ(placesOfTheOthers(), before);
+    EXPECT_FALSE(find->isVisible());
 }
 
 TEST_F(MainWindowTest, BackFromTheTrayTheSearchFieldAndTheListAgree)

@@ -27,7 +27,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -518,19 +520,40 @@ TEST_F(ServerListCommandsTest, WithoutABrowserTheStatusLineSaysSo)
     m_sandbox.SetEnv("BROWSER", "");
     OpenWith(1);
     Select(0);
+    // The home page and the documentation are wherever the settings say.
+    CopyText(AppSettings.DocumentationAddress, "http://127.0.0.1:8080/manual.html");
+    CopyText(AppSettings.HomePageAddress, "http://127.0.0.1:8080/home/");
+    const QString failed = "No web browser could be started for ";
     struct Case {
         const char* what;
         std::function<void()> open;
+        QString address; // empty: any
     };
     const Case cases[] = {
-        {"web search", [&] { Commands().OnListCommand(IDM_LIST_WEB_SEARCH); }},
-        {"documentation", [&] { m_window->OnCommand(IDM_DOCUMENTATION); }},
+        {"web search", [&] { Commands().OnListCommand(IDM_LIST_WEB_SEARCH); }, ""},
+        {"documentation", [&] { m_window->OnCommand(IDM_DOCUMENTATION); },
+         "http://127.0.0.1:8080/manual.html"},
+        {"home page",
+         [&] {
+             WhenModalOpen<QDialog>([](QDialog& about) {
+                 for (QLabel* label : about.findChildren<QLabel*>())
+                     if (label->text().contains("href"))
+                         emit label->linkActivated("idHomePage");
+                 about.reject();
+             });
+             m_window->OnCommand(IDM_ABOUT);
+         },
+         "http://127.0.0.1:8080/home/"},
     };
     for (const Case& c : cases) {
         m_window->StatusField()->clear();
         c.open();
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return m_window->StatusField()->text().startsWith("No web browser could be started for "); }, 2000))
+            [&] {
+                const QString text = m_window->StatusField()->text();
+                return c.address.isEmpty() ? text.startsWith(failed) : text == failed + c.address;
+            },
+            2000))
             << c.what << ": " << m_window->StatusField()->text().toStdString();
     }
 }
