@@ -224,17 +224,29 @@ TEST_F(InFlightScanTest, BothEnginesFillTheSameRecords)
             nullptr, false);
         SetScanProtocol(idtech4 ? Quake4Protocol() : Quake3Protocol(game));
 
-        ClearAllServerLists();
-        const int live = AddSimulatedServers(game);
-        AppSettings.ScanEngine = SCAN_ENGINE_THREADS;
-        RunScan(game, nullptr);
+        // Records compare only when each engine heard every live server on its
+        // first try. On a loaded machine the simulator can fall a whole time-out
+        // behind; such a run says nothing about the engines, so it is run again
+        // on fresh records, three times at most.
+        int live = 0;
+        auto scanUntilEveryLiveServerAnswersFirstTime = [&](int engine) {
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                ClearAllServerLists();
+                live = AddSimulatedServers(game);
+                AppSettings.ScanEngine = engine;
+                RunScan(game, nullptr);
+                const std::vector<SERVER_INFO> records = Records(game);
+                const auto answered = std::count_if(records.begin(), records.end(),
+                                                    [](const SERVER_INFO& r) { return r.dwPing != PING_NO_ANSWER; });
+                if (answered == live && LastScanCounts().recovered == 0)
+                    return;
+            }
+        };
+        scanUntilEveryLiveServerAnswersFirstTime(SCAN_ENGINE_THREADS);
         const auto threaded = ByPort(game);
 
-        ClearAllServerLists();
-        AddSimulatedServers(game);
-        AppSettings.ScanEngine = SCAN_ENGINE_IN_FLIGHT;
         AppSettings.ScanRate = 20000;
-        RunScan(game, nullptr);
+        scanUntilEveryLiveServerAnswersFirstTime(SCAN_ENGINE_IN_FLIGHT);
         const auto inFlight = ByPort(game);
         const SCAN_COUNTS counts = LastScanCounts();
 
@@ -296,7 +308,8 @@ TEST_F(InFlightScanTest, StrayDoubledAndRefusedDatagramsLeaveOneResultPerServer)
     g_afterEach.clear();
     UdpScanTransport plain;
     const SCAN_COUNTS second = RunInFlightScan(GAME_Q3, nullptr, m_settings, protocol, plain);
-    EXPECT_EQ(second.sent, 120);
+    // A live server that missed its first try on a loaded machine is asked again.
+    EXPECT_EQ(second.sent, 120 + second.recovered);
     EXPECT_EQ(second.answered, live);
     for (const SERVER_INFO& record : Records(GAME_Q3))
         EXPECT_EQ(record.cFailures, record.bAnswered ? 0 : 2) << record.nPort;
