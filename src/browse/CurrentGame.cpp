@@ -41,3 +41,9 @@ bool SwitchCurrentGame(int game)
         EmptyVisibleList(previous);
     return true;
 }
+
+int CurrentGameOrFirst()
+{
+    const int game = g_currentGame;
+    return game >= 0 && game < MAX_GAMES ? game : 0;
+}

@@ -9,3 +9,7 @@
 // re-selecting the current game leaves its list alone. False, with nothing
 // changed, for a game outside 0..8.
 bool SwitchCurrentGame(int game);
+
+// The current game, or the first when none is set: for commands that always
+// act on some game's collection.
+int CurrentGameOrFirst();

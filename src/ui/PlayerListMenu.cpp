@@ -1,5 +1,6 @@
 #include "ui/PlayerListMenu.h"
 
+#include "browse/CurrentGame.h"
 #include "browse/PlayerList.h"
 #include "buddies/BuddyList.h"
 #include "commands/WebSearch.h"
@@ -19,12 +20,6 @@ namespace {
 
 constexpr int kNameColumn = 2;
 constexpr int kSearchedNameMax = 38;
-
-int GameOnView()
-{
-    const int game = g_currentGame;
-    return game >= 0 && game < MAX_GAMES ? game : 0;
-}
 
 bool HasPlayerSearch(int game)
 {
@@ -54,7 +49,7 @@ void PlayerListMenu::OnCommand(PlayerCommand command)
         const QString name =
             m_view->model()->index(row, kNameColumn).data().toString().left(kSearchedNameMax);
         const PlayerSearchHosts hosts{AppSettings.EtqwStatsHost, AppSettings.YawnHost};
-        const std::string address = PlayerSearchAddress(GameOnView(), name.toLatin1().toStdString(), hosts);
+        const std::string address = PlayerSearchAddress(CurrentGameOrFirst(), name.toLatin1().toStdString(), hosts);
         QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
         return;
     }
@@ -76,7 +71,7 @@ QMenu* PlayerListMenu::BuildMenu()
         return nullptr;
     auto* menu = new QMenu(m_view);
     menu->addAction("&Add to buddy list", this, [this] { OnCommand(IDM_PLAYER_ADD_BUDDY); });
-    const int game = GameOnView();
+    const int game = CurrentGameOrFirst();
     if (HasPlayerSearch(game)) {
         menu->addAction(game == GAME_ETQW ? "Search player at ETQW stats!" : "Search player at YAWn!", this,
                         [this] { OnCommand(IDM_PLAYER_SEARCH); });

@@ -1,5 +1,6 @@
 #include "ui/ServerListCommands.h"
 
+#include "browse/CurrentGame.h"
 #include "browse/PlayerList.h"
 #include "browse/ServerCells.h"
 #include "browse/VisibleList.h"
@@ -48,12 +49,6 @@ namespace {
 // Texts read from the "IP" column and the search field are cut to these.
 constexpr int kAddressTextMax = 38;
 constexpr int kQuickConnectTextMax = 198;
-
-int CurrentGame()
-{
-    const int game = g_currentGame;
-    return game >= 0 && game < MAX_GAMES ? game : 0;
-}
 
 size_t VisibleCount(int game)
 {
@@ -173,7 +168,7 @@ void ServerListCommands::RefreshSelectedServer()
     if (server.nIndex < 0)
         return;
     ClearPlayerAndRuleRows();
-    const int game = CurrentGame();
+    const int game = CurrentGameOrFirst();
     SERVER_INFO record = RecordOfRow(mark);
     if (record.dwIP == 0)
         return;
@@ -218,7 +213,7 @@ void ServerListCommands::JoinSelectedServer(bool buddyList)
         const int row = SelectedRow();
         if (row < 0)
             return;
-        JoinOffGuiThread(RecordOfRow(row), CurrentGame());
+        JoinOffGuiThread(RecordOfRow(row), CurrentGameOrFirst());
         return;
     }
     QTreeWidgetItem* buddy = m_window.BuddyList()->currentItem();
@@ -241,12 +236,12 @@ void ServerListCommands::QuickConnect()
 {
     const std::string typed = m_window.SearchField()->currentText().left(kQuickConnectTextMax).toStdString();
     SERVER_INFO record;
-    if (!QuickConnectRecord(typed, GameTable[CurrentGame()].DefaultPort, record)) {
+    if (!QuickConnectRecord(typed, GameTable[CurrentGameOrFirst()].DefaultPort, record)) {
         SetStatus(STATUS_ICON_PROBLEM, "Invalid IP address!");
         JoinSelectedServer(false);
         return;
     }
-    JoinOffGuiThread(record, CurrentGame());
+    JoinOffGuiThread(record, CurrentGameOrFirst());
 }
 
 void ServerListCommands::CopySelectedAddress()
@@ -282,7 +277,7 @@ QMenu* ServerListCommands::BuildListMenu()
         add(menu, IDM_LIST_SET_PRIVATE_PASS, "Set Private Pass");
         add(menu, IDM_LIST_COPY_IP, "Copy &IP to text.");
         add(menu, IDM_LIST_WEB_SEARCH,
-            CurrentGame() == GAME_ETQW ? "Search server at Splatterladder!" : "Search server at YAWn!");
+            CurrentGameOrFirst() == GAME_ETQW ? "Search server at Splatterladder!" : "Search server at YAWn!");
     }
     const bool refreshing = bRefreshRunning.load();
     add(menu, IDM_LIST_RCON, "RCON")->setEnabled(!refreshing);
@@ -302,7 +297,7 @@ QMenu* ServerListCommands::BuildTreeMenu()
         connect(action, &QAction::triggered, this, [this, command] { OnTreeCommand(command); });
     };
     add(IDM_TREE_FIND_SERVERS,
-        QString("Find %1 internet servers.").arg(QString::fromUtf8(FieldText(GameTable[CurrentGame()].GameName))));
+        QString("Find %1 internet servers.").arg(QString::fromUtf8(FieldText(GameTable[CurrentGameOrFirst()].GameName))));
     add(IDM_TREE_LAUNCH_GAME_ONLY, "Launch game only.");
     add(IDM_TREE_ADD_IP_TO_FAVORITES, "&Add IP to Favorites");
     add(IDM_TREE_MIN_PLAYERS, "&Modify minimum players a server must have.");
@@ -356,7 +351,7 @@ void ServerListCommands::OnListCommand(ListCommand command)
         JoinSelectedServer(false);
         break;
     case IDM_LIST_LAUNCH_GAME_ONLY:
-        LaunchGame(GameTable[CurrentGame()], {});
+        LaunchGame(GameTable[CurrentGameOrFirst()], {});
         break;
     case IDM_LIST_TOGGLE_FAVORITE:
         ToggleFavorite();
@@ -394,7 +389,7 @@ void ServerListCommands::OnTreeCommand(TreeCommand command)
         StartGetServerList(REFRESH_FULL);
         break;
     case IDM_TREE_LAUNCH_GAME_ONLY:
-        LaunchGame(GameTable[CurrentGame()], {});
+        LaunchGame(GameTable[CurrentGameOrFirst()], {});
         break;
     case IDM_TREE_ADD_IP_TO_FAVORITES:
         AddIpToFavorites();
@@ -433,7 +428,7 @@ void ServerListCommands::SetPrivatePassword()
     PrivatePasswordDialog dialog(record, &m_window);
     dialog.exec();
     // Only the password goes back: a scan may have renewed the rest meanwhile.
-    UpdateServerRecord(CurrentGame(), record.nIndex, [&record](SERVER_INFO& stored) {
+    UpdateServerRecord(CurrentGameOrFirst(), record.nIndex, [&record](SERVER_INFO& stored) {
         std::memcpy(stored.szPrivatePassword, record.szPrivatePassword, sizeof(stored.szPrivatePassword));
     });
 }
@@ -468,7 +463,7 @@ void ServerListCommands::OpenRemoteConsole()
     WindowRconStart ui(&m_window);
     RconStart(record, ui);
     // Only the password goes back: a scan may have renewed the rest meanwhile.
-    UpdateServerRecord(CurrentGame(), record.nIndex, [&record](SERVER_INFO& stored) {
+    UpdateServerRecord(CurrentGameOrFirst(), record.nIndex, [&record](SERVER_INFO& stored) {
         std::memcpy(stored.szRconPassword, record.szRconPassword, sizeof(stored.szRconPassword));
     });
 }
@@ -498,7 +493,7 @@ void ServerListCommands::OpenWebSearch()
     if (SelectedRow() < 0)
         return;
     const WebSearchHosts hosts{AppSettings.SplatterladderHost, AppSettings.YawnHost};
-    const std::string address = WebSearchAddress(CurrentGame(), SelectedAddress().toStdString(), hosts);
+    const std::string address = WebSearchAddress(CurrentGameOrFirst(), SelectedAddress().toStdString(), hosts);
     OpenInBrowser(QUrl(QString::fromStdString(address), QUrl::StrictMode));
 }
 

@@ -60,16 +60,6 @@ protected:
         CloseEvent().Set();
     }
 
-    MainWindow& Open()
-    {
-        m_window = std::make_unique<MainWindow>(false);
-        m_window->resize(1000, 760);
-        m_window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        QApplication::processEvents();
-        return *m_window;
-    }
-
     // A new window as the next run builds it (the layout file is read, nothing resized).
     MainWindow& Reopen()
     {

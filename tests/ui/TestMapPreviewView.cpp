@@ -30,15 +30,6 @@ protected:
         FreeImage_Save(FIF_PNG, bitmap, (m_sandbox.ExeDir() + "/unknownmap.png").c_str(), 0);
         FreeImage_Unload(bitmap);
     }
-    MainWindow& Open()
-    {
-        m_window = std::make_unique<MainWindow>(false);
-        m_window->resize(1000, 760);
-        m_window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        QApplication::processEvents();
-        return *m_window;
-    }
     static QColor Centre(QWidget* widget)
     {
         const QImage image = widget->grab().toImage();

@@ -27,13 +27,6 @@ namespace {
 
 class UpdateWindowTest : public WindowTest {
 protected:
-    MainWindow& Open()
-    {
-        m_window = std::make_unique<MainWindow>(false);
-        m_window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        return *m_window;
-    }
     void ServeVersion(const std::string& version)
     {
         m_site.Route("/corvane/download/checkversion.php",

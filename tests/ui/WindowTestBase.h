@@ -14,6 +14,8 @@
 #include "storage/Settings.h"
 #include "ui/MainWindow.h"
 
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -45,6 +47,17 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ClearAllServerLists();
         std::memcpy(GameTable, m_savedGames, sizeof(GameTable));
+    }
+
+    // A new window, shown at a size every pane fits and laid out.
+    MainWindow& Open()
+    {
+        m_window = std::make_unique<MainWindow>(false);
+        m_window->resize(1000, 760);
+        m_window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        QApplication::processEvents();
+        return *m_window;
     }
 
     // The shipped filter-tree layout as the user's tree, read when a window opens.
