@@ -158,7 +158,9 @@ void BuddyListView::OpenDialog(int id)
 
 bool BuddyListView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::ContextMenu) {
+    // The event type first: while the view is being destroyed its viewport still
+    // sends events here, and the view can no longer be asked for it.
+    if (event->type() == QEvent::ContextMenu && watched == m_view->viewport()) {
         QMenu* menu = BuildMenu();
         // Opened above the cursor, its bottom at the click.
         const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();

@@ -365,7 +365,8 @@ void MainWindow::OnSearchTextChanged(const QString& text)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_searchField->lineEdit() && event->type() == QEvent::KeyPress &&
+    // The event type first: the field may be half destroyed when its last events come.
+    if (event->type() == QEvent::KeyPress && watched == m_searchField->lineEdit() &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
         const QString pasted = QApplication::clipboard()->text();
         if (!pasted.isEmpty()) {

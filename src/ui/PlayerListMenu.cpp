@@ -81,7 +81,9 @@ QMenu* PlayerListMenu::BuildMenu()
 
 bool PlayerListMenu::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::ContextMenu) {
+    // The event type first: while the view is being destroyed its viewport still
+    // sends events here, and the view can no longer be asked for it.
+    if (event->type() == QEvent::ContextMenu && watched == m_view->viewport()) {
         if (QMenu* menu = BuildMenu()) {
             const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
             menu->popup(at - QPoint(0, menu->sizeHint().height()));
