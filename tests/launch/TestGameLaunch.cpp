@@ -206,23 +206,23 @@ TEST_F(LaunchTest, GameInheritsNoDescriptorBeyondTheStandardThree)
     EXPECT_EQ(standard, (std::vector<int>{0, 1, 2}));
 }
 
-// Zombie children of this process (state Z), from every thread's children list.
-std::vector<std::string> ZombieChildren()
+// Every child of this process as "pid:state" (R, S, Z, ...).
+std::vector<std::string> Children()
 {
-    std::vector<std::string> zombies;
+    std::vector<std::string> children;
     EXPECT_TRUE(FileExists("/proc/self/task/" + std::to_string(::gettid()) + "/children"))
         << "the kernel lists no children: this check would see nothing";
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream children(task.path() / "children");
+        std::ifstream listed(task.path() / "children");
         std::string pid;
-        while (children >> pid) {
+        while (listed >> pid) {
             std::string stat = ReadWholeFile("/proc/" + pid + "/stat");
             size_t close = stat.rfind(')');
-            if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z')
-                zombies.push_back(pid);
+            const char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+            children.push_back(pid + ":" + state);
         }
     }
-    return zombies;
+    return children;
 }
 
 TEST_F(LaunchTest, EndedGameLeavesNoZombie)
@@ -232,10 +232,12 @@ TEST_F(LaunchTest, EndedGameLeavesNoZombie)
     ASSERT_TRUE(LaunchGame(game, {}));
     ASSERT_EQ(WaitForRuns("quick").size(), 1u);
 
+    // The game may still be running when its run is seen; once it has ended it
+    // must be gone, not left behind as a zombie nobody reaps.
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!ZombieChildren().empty() && std::chrono::steady_clock::now() < until)
+    while (!Children().empty() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(ZombieChildren().empty());
+    EXPECT_EQ(Children(), std::vector<std::string>{});
 }
 
 } // namespace
