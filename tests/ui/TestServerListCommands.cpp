@@ -261,7 +261,10 @@ TEST_F(ServerListCommandsTest, SelectingADeadServerKeepsTheEventLoopTurning)
     ticks.stop();
     EXPECT_EQ(Record(0).cFailures, 0) << "the query ended early; nothing was measured";
     EXPECT_TRUE(Commands().Busy());
-    EXPECT_LT(longest, 50) << "the window stood still while the query waited";
+    // A query on the GUI thread stops it for the whole second; the margin below
+    // that is for a loaded machine under a sanitizer, where timers slip by tens
+    // of milliseconds (the 50 ms figure is the window benchmark's).
+    EXPECT_LT(longest, 400) << "the window stood still while the query waited";
     EXPECT_TRUE(QTest::qWaitFor([&] { return Record(0).cFailures == 1 && !Commands().Busy(); }, 3000));
     ::close(silent);
 }
