@@ -160,8 +160,15 @@ def sim_descriptors(servers):
     return servers + 16 + 9 + 64
 
 
+# Addresses per port where the servers share sockets (vltr-sim --shared-ports).
+SHARED_SPREAD = 64
+
+
 class Sim:
     """One vltr-sim process and its manifest."""
+
+    # The descriptor limit of this process; beyond it the servers share sockets.
+    fd_limit = None
 
     def __init__(self, binary, servers, seed, workdir, lifetime):
         self.manifest_path = os.path.join(workdir, "manifest-%d.txt" % servers)
@@ -169,6 +176,10 @@ class Sim:
         cmd = [binary, "--servers", "q3=%d" % servers, "--dead", "0.3", "--delay", "20-80", "--masters",
                "--seed", str(seed), "--brief-manifest", "--manifest", self.manifest_path,
                "--lifetime", str(lifetime)]
+        self.shared = Sim.fd_limit is not None and sim_descriptors(servers) > Sim.fd_limit
+        if self.shared:
+            # One socket per port for 64 loopback addresses.
+            cmd += ["--shared-ports", "--spread", str(SHARED_SPREAD)]
         self.cmd = cmd
         self.err = open(self.err_path, "w")
         self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=self.err)
@@ -185,16 +196,16 @@ class Sim:
         if line.strip() != b"ready":
             self.stop()
             raise SetupError("vltr-sim did not start: " + open(self.err_path).read().strip())
-        self.servers = {}  # port -> (state, delay_ms)
-        self.order = []    # ports in manifest order
+        self.servers = {}  # (address, port) -> (state, delay_ms)
+        self.order = []    # (address, port) in manifest order
         self.master_port = None
         with open(self.manifest_path) as f:
             for raw in f:
                 fields = raw.rstrip("\n").split("\t")
                 if fields[0] == "server" and int(fields[1]) == Q3_GAME:
-                    port = int(fields[5])
-                    self.servers[port] = (fields[6], int(fields[7]))
-                    self.order.append(port)
+                    key = (fields[4], int(fields[5]))
+                    self.servers[key] = (fields[6], int(fields[7]))
+                    self.order.append(key)
                 elif fields[0] == "master" and int(fields[1]) == Q3_GAME:
                     self.master_port = int(fields[3])
         if self.master_port is None or len(self.servers) != servers:
@@ -254,11 +265,10 @@ def run_ours(query, sim, tuning, timeout_ms, workdir, tag, user=None):
     except (ValueError, KeyError) as e:
         raise SetupError("valtorin-query (exit %d) printed no summary: %s; see %s" % (rc, e, err_path))
     wall, cpu, rss = read_time_v(time_path)
-    order = [s["nPort"] for s in doc["servers"]]
+    order = [(s["szAddress"], s["nPort"]) for s in doc["servers"]]
     # Reported ping minus the simulator's configured delay, per answered live server.
-    ping_errors = sorted(s["dwPing"] - sim.servers[s["nPort"]][1] for s in doc["servers"]
-                         if s.get("bAnswered") and s["nPort"] in sim.servers
-                         and sim.servers[s["nPort"]][0] != "dead")
+    ping_errors = sorted(s["dwPing"] - sim.servers[key][1] for s, key in zip(doc["servers"], order)
+                         if s.get("bAnswered") and key in sim.servers and sim.servers[key][0] != "dead")
     return {
         "exit": rc,
         "wall_s": wall,
@@ -302,8 +312,8 @@ def list_schedule_bound(order, sim, threads, pause, timeout_ms):
     time-out (dead), plus the pause."""
     workers = [0] * max(1, min(threads, len(order)))
     unknown = 0
-    for port in order:
-        entry = sim.servers.get(port)
+    for key in order:
+        entry = sim.servers.get(key)
         if entry is None:
             unknown += 1
             continue
@@ -351,8 +361,8 @@ def run_qstat(qstat, sim, threads, timeout_ms, workdir, tag, sendinterval):
         # The master did not answer qstat's request: the same servers from a file.
         list_path = os.path.join(workdir, "servers-%d.txt" % len(sim.order))
         with open(list_path, "w") as f:
-            for port in sim.order:
-                f.write("Q3GS 127.0.0.1:%d\n" % port)
+            for address, port in sim.order:
+                f.write("Q3GS %s:%d\n" % (address, port))
         result = once(["-f", list_path], "file")
     return result
 
@@ -376,12 +386,12 @@ def main():
         return run_slow_line(sim_bin, query_bin, qstat_bin, args)
     size_keys = {(SCENARIOS.get(name) or INFLIGHT_SCENARIOS.get(name) or ("n",))[0]
                  for name in args.scenario_names}
+    Sim.fd_limit = fd_limit
     for key in sorted(size_keys):
         if sim_descriptors(sizes[key]) > fd_limit:
-            fitted = fd_limit - sim_descriptors(0) - 16
-            notes.append("N=%d needs %d descriptors but the hard limit here is %d: ran N=%d instead"
-                         % (sizes[key], sim_descriptors(sizes[key]), fd_limit, fitted))
-            sizes[key] = fitted
+            notes.append("N=%d needs %d descriptors at one socket per server but the hard limit here is %d: "
+                         "its simulator serves %d addresses per port (--shared-ports)"
+                         % (sizes[key], sim_descriptors(sizes[key]), fd_limit, SHARED_SPREAD))
 
     workdir = tempfile.mkdtemp(prefix="scan_vs_qstat-")
     log("work folder: %s" % workdir)

@@ -2,6 +2,7 @@
 // One simulated game server: a UDP socket on loopback answering its game's
 // status request in the way its state says.
 #include "tools/sim/EventLoop.h"
+#include "tools/sim/ReplyRoute.h"
 #include "tools/sim/ServerModel.h"
 
 #include <netinet/in.h>
@@ -17,12 +18,17 @@ public:
     // `rconPassword` the server also answers its remote console (the string
     // outlives the endpoint).
     GameServerEndpoint(const SimServer& server, int fd, const std::string* rconPassword = nullptr);
+    // A server on a socket it shares with others (SharedPortEndpoint owns
+    // `fd` and hands it the datagrams sent to `address`).
+    GameServerEndpoint(const SimServer& server, int fd, in_addr address, const std::string* rconPassword);
     ~GameServerEndpoint() override;
     GameServerEndpoint(const GameServerEndpoint&) = delete;
     GameServerEndpoint& operator=(const GameServerEndpoint&) = delete;
 
-    int Fd() const override { return m_fd; }
+    int Fd() const override { return m_route.fd; }
     void OnReadable(EventLoop& loop) override;
+    // Answers one datagram that came from `from`.
+    void Answer(EventLoop& loop, const uint8_t* data, size_t size, const sockaddr_in& from);
 
     const SimServer& Server() const { return m_server; }
     // The reply to the standard request (challenge 1); empty for a dead server.
@@ -36,7 +42,7 @@ private:
     bool AnswerConsole(const uint8_t* data, size_t size, const sockaddr_in& from);
 
     const SimServer& m_server;
-    int m_fd;
+    ReplyRoute m_route;
     const std::string* m_rconPassword;
     std::string m_reply;
     uint64_t m_requests = 0;
