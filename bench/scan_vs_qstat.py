@@ -213,6 +213,21 @@ class Sim:
             raise SetupError("the manifest lacks the q3 master or servers")
         self.alive = sum(1 for s, _ in self.servers.values() if s != "dead")
 
+    def lateness(self):
+        """How late the simulator's delayed replies left since the last call
+        (vltr-sim prints it on SIGUSR1), or None."""
+        if self.proc.poll() is not None:
+            return None
+        self.proc.send_signal(signal.SIGUSR1)
+        deadline = time.time() + 5
+        while time.time() < deadline:
+            time.sleep(0.1)
+            lines = [l for l in open(self.err_path) if l.startswith("vltr-sim: replies ")]
+            if len(lines) > getattr(self, "_lateness_seen", 0):
+                self._lateness_seen = len(lines)
+                return lines[-1][len("vltr-sim: replies "):].strip()
+        return None
+
     def stop(self):
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
@@ -565,8 +580,10 @@ def run_inflight_scenario(name, sizes, sims, base_rss, sim_bin, query_bin, args,
         sims[n] = Sim(sim_bin, n, args.seed, workdir, min(86400, 900 + n))
     sim = sims[n]
     log("[%s] N=%d (%d alive), in flight, rate %s: two refreshes in one run ..." % (name, n, sim.alive, rate or "default"))
+    sim.lateness()  # from here on
     ours = run_ours(query_bin, sim, inflight_tuning(rate) + ["--repeat", "2"], args.timeout_ms, workdir,
                     "%s-%d" % (name, n))
+    log("[%s]   simulator, both refreshes: %s" % (name, sim.lateness() or "lateness unknown"))
     rows = []
     for run, refresh in zip(("first", "second"), ours["refreshes"]):
         # The floor: every request at the configured rate, then the last one's time-out.

@@ -1,5 +1,6 @@
 #include "tools/sim/GameServerEndpoint.h"
 
+#include "tools/sim/ArrivalStamp.h"
 #include "tools/sim/RconReplies.h"
 #include "tools/sim/Replies.h"
 
@@ -24,6 +25,7 @@ bool FromLoopback(const sockaddr_in& from)
 GameServerEndpoint::GameServerEndpoint(const SimServer& server, int fd, const std::string* rconPassword)
     : m_server(server), m_route{fd, std::nullopt}, m_rconPassword(rconPassword), m_reply(BuildReply(server))
 {
+    StampArrivals(fd);
 }
 
 GameServerEndpoint::GameServerEndpoint(const SimServer& server, int fd, in_addr address,
@@ -62,20 +64,28 @@ void GameServerEndpoint::OnReadable(EventLoop& loop)
     for (int i = 0; i < 64; ++i) {
         uint8_t buffer[1500];
         sockaddr_in from{};
-        socklen_t fromSize = sizeof from;
-        ssize_t got = recvfrom(m_route.fd, buffer, sizeof buffer, MSG_DONTWAIT,
-                               reinterpret_cast<sockaddr*>(&from), &fromSize);
+        iovec vector{buffer, sizeof buffer};
+        alignas(cmsghdr) char control[kArrivalControlSize];
+        msghdr header{};
+        header.msg_name = &from;
+        header.msg_namelen = sizeof from;
+        header.msg_iov = &vector;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+        const ssize_t got = recvmsg(m_route.fd, &header, MSG_DONTWAIT);
         if (got < 0) {
             return; // drained (EAGAIN) or a transient error reported by the kernel
         }
         if (!FromLoopback(from)) {
             continue;
         }
-        Answer(loop, buffer, static_cast<size_t>(got), from);
+        Answer(loop, buffer, static_cast<size_t>(got), from, ArrivedAgo(header));
     }
 }
 
-void GameServerEndpoint::Answer(EventLoop& loop, const uint8_t* data, size_t size, const sockaddr_in& from)
+void GameServerEndpoint::Answer(EventLoop& loop, const uint8_t* data, size_t size, const sockaddr_in& from,
+                                std::chrono::nanoseconds arrivedAgo)
 {
     if (AnswerConsole(data, size, from)) {
         return;
@@ -100,7 +110,7 @@ void GameServerEndpoint::Answer(EventLoop& loop, const uint8_t* data, size_t siz
         return;
     }
     auto reply = std::make_shared<std::string>(standard ? m_reply : BuildReply(m_server, *challenge));
-    loop.After(std::chrono::milliseconds(m_server.delayMs), [route = m_route, from, reply] {
+    loop.After(std::chrono::milliseconds(m_server.delayMs) - arrivedAgo, [route = m_route, from, reply] {
         SendReply(route, reply->data(), reply->size(), from);
     });
     ++m_replies;

@@ -7,6 +7,7 @@
 
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -27,8 +28,10 @@ public:
 
     int Fd() const override { return m_route.fd; }
     void OnReadable(EventLoop& loop) override;
-    // Answers one datagram that came from `from`.
-    void Answer(EventLoop& loop, const uint8_t* data, size_t size, const sockaddr_in& from);
+    // Answers one datagram that came from `from` and arrived `arrivedAgo`
+    // before now (a delayed reply is due its delay after the arrival).
+    void Answer(EventLoop& loop, const uint8_t* data, size_t size, const sockaddr_in& from,
+                std::chrono::nanoseconds arrivedAgo = {});
 
     const SimServer& Server() const { return m_server; }
     // The reply to the standard request (challenge 1); empty for a dead server.

@@ -1,5 +1,7 @@
 #include "tools/sim/SharedPortEndpoint.h"
 
+#include "tools/sim/ArrivalStamp.h"
+
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <sys/socket.h>
@@ -28,6 +30,7 @@ SharedPortEndpoint::SharedPortEndpoint(uint16_t port, std::string& why)
     }
     const int on = 1;
     setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    StampArrivals(fd);
     // Where allowed, the kernel itself keeps other interfaces' datagrams away.
     setsockopt(fd, SOL_SOCKET, SO_BINDTODEVICE, "lo", 3);
     sockaddr_in at{};
@@ -65,7 +68,7 @@ void SharedPortEndpoint::OnReadable(EventLoop& loop)
         uint8_t buffer[1500];
         sockaddr_in from{};
         iovec vector{buffer, sizeof buffer};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo)) + kArrivalControlSize];
         msghdr header{};
         header.msg_name = &from;
         header.msg_namelen = sizeof from;
@@ -92,7 +95,7 @@ void SharedPortEndpoint::OnReadable(EventLoop& loop)
         }
         auto it = m_byAddress.find(ntohl(asked.s_addr));
         if (it != m_byAddress.end()) {
-            it->second->Answer(loop, buffer, static_cast<size_t>(got), from);
+            it->second->Answer(loop, buffer, static_cast<size_t>(got), from, ArrivedAgo(header));
         }
     }
 }

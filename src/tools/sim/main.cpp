@@ -12,7 +12,8 @@
 namespace {
 
 // Ends the loop on SIGTERM, SIGINT or SIGHUP, so the process always leaves
-// through the same orderly path.
+// through the same orderly path. SIGUSR1 prints how late the delayed replies
+// left since the last SIGUSR1 (a benchmark asks after each run).
 class SignalEndpoint : public sim::Endpoint {
 public:
     explicit SignalEndpoint(int fd) : m_fd(fd) {}
@@ -23,6 +24,12 @@ public:
         signalfd_siginfo info{};
         ssize_t ignored = read(m_fd, &info, sizeof info);
         (void)ignored;
+        if (info.ssi_signo == SIGUSR1) {
+            std::fprintf(stderr, "vltr-sim: replies %s\n", loop.Lateness().Summary().c_str());
+            std::fflush(stderr);
+            loop.Lateness().Reset();
+            return;
+        }
         loop.Stop();
     }
 
@@ -67,6 +74,7 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGHUP);
+    sigaddset(&stopSignals, SIGUSR1);
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
     sim::Simulator simulator(*options);
