@@ -81,6 +81,15 @@ int main(int argc, char** argv)
     ::setenv("VALTORIN_USER_DIR", home.c_str(), 1);
     ::setenv("VALTORIN_COMMON_DIR", (home + "common/").c_str(), 1);
     CreateFolderWithParents(home);
+    // Removed after the window is gone: it saves its lists and settings as it closes.
+    struct RemovedLast {
+        std::string path;
+        ~RemovedLast()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removedLast{home};
 
     TimedApplication app(argc, argv);
     const std::string sim = std::filesystem::path(argv[0]).parent_path().string() + "/vltr-sim";
@@ -151,6 +160,5 @@ int main(int argc, char** argv)
                 "(at %.1f s); slowest event %lld ms: %s\n",
                 servers, engine.c_str(), clock.elapsed() / 1000.0, window.ServerList()->model()->rowCount(),
                 longest, longestAt / 1000.0, app.slowest, app.slowestWhat.toUtf8().constData());
-    std::filesystem::remove_all(home);
     return 0;
 }
