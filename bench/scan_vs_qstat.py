@@ -213,6 +213,19 @@ class Sim:
             raise SetupError("the manifest lacks the q3 master or servers")
         self.alive = sum(1 for s, _ in self.servers.values() if s != "dead")
 
+    def late_ms_by_server(self):
+        """How late each server's latest reply left (ms), as vltr-sim wrote it
+        on the last SIGUSR1."""
+        late = {}
+        try:
+            with open(self.manifest_path + ".late") as f:
+                for raw in f:
+                    address, port, us = raw.split("\t")
+                    late[(address, int(port))] = int(us) / 1000.0
+        except (OSError, ValueError):
+            pass
+        return late
+
     def lateness(self):
         """How late the simulator's delayed replies left since the last call
         (vltr-sim prints it on SIGUSR1), or None."""
@@ -282,8 +295,9 @@ def run_ours(query, sim, tuning, timeout_ms, workdir, tag, user=None):
     wall, cpu, rss = read_time_v(time_path)
     order = [(s["szAddress"], s["nPort"]) for s in doc["servers"]]
     # Reported ping minus the simulator's configured delay, per answered live server.
-    ping_errors = sorted(s["dwPing"] - sim.servers[key][1] for s, key in zip(doc["servers"], order)
-                         if s.get("bAnswered") and key in sim.servers and sim.servers[key][0] != "dead")
+    ping_by_server = {key: s["dwPing"] - sim.servers[key][1] for s, key in zip(doc["servers"], order)
+                      if s.get("bAnswered") and key in sim.servers and sim.servers[key][0] != "dead"}
+    ping_errors = sorted(ping_by_server.values())
     return {
         "exit": rc,
         "wall_s": wall,
@@ -301,6 +315,7 @@ def run_ours(query, sim, tuning, timeout_ms, workdir, tag, user=None):
         "end_rate": summary.get("rate"),
         "ping_p50": percentile(ping_errors, 50),
         "ping_p99": percentile(ping_errors, 99),
+        "ping_by_server": sorted(ping_by_server.items()),  # pairs: the keys are tuples
         "order": order,
         "user": user,
         "refreshes": doc.get("refreshes", [summary]),
@@ -584,6 +599,14 @@ def run_inflight_scenario(name, sizes, sims, base_rss, sim_bin, query_bin, args,
     ours = run_ours(query_bin, sim, inflight_tuning(rate) + ["--repeat", "2"], args.timeout_ms, workdir,
                     "%s-%d" % (name, n))
     log("[%s]   simulator, both refreshes: %s" % (name, sim.lateness() or "lateness unknown"))
+    # Each server's latest reply answered the second refresh: its lateness
+    # taken off its ping error leaves the scanner's own error.
+    late = sim.late_ms_by_server()
+    own = sorted(err - int(round(late[key])) for key, err in ours["ping_by_server"] if key in late)
+    ours["ping_own_p50"] = percentile(own, 50)
+    ours["ping_own_p99"] = percentile(own, 99)
+    log("[%s]   ping error less the simulator's lateness (second refresh): p50 %s p99 %s ms"
+        % (name, ours["ping_own_p50"], ours["ping_own_p99"]))
     rows = []
     for run, refresh in zip(("first", "second"), ours["refreshes"]):
         # The floor: every request at the configured rate, then the last one's time-out.
@@ -598,7 +621,8 @@ def run_inflight_scenario(name, sizes, sims, base_rss, sim_bin, query_bin, args,
     log("[%s]   both: cpu %.2f s, peak RSS %d KiB, ping error (second refresh) p50 %s p99 %s ms"
         % (name, ours["cpu_s"], ours["rss_kb"], ours["ping_p50"], ours["ping_p99"]))
     rows[-1]["process"] = {"cpu_s": ours["cpu_s"], "rss_kb": ours["rss_kb"], "ping_p50": ours["ping_p50"],
-                           "ping_p99": ours["ping_p99"], "base_n": base_rss["inflight"][0],
+                           "ping_p99": ours["ping_p99"], "ping_own_p50": ours["ping_own_p50"],
+                           "ping_own_p99": ours["ping_own_p99"], "base_n": base_rss["inflight"][0],
                            "base_rss_kb": base_rss["inflight"][1]}
     return rows
 

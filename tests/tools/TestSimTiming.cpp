@@ -1,7 +1,15 @@
 // How the simulator tells how late its delayed replies left.
+#include "tools/sim/Replies.h"
+#include "tools/sim/Simulator.h"
 #include "tools/sim/TimerLateness.h"
 
 #include <gtest/gtest.h>
+
+#include "SimTestKit.h"
+
+#include <sstream>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -23,6 +31,40 @@ TEST(SimTiming, LatenessPercentilesAndReset)
     lateness.Reset();
     EXPECT_EQ(lateness.Count(), 0u);
     EXPECT_EQ(lateness.PercentileUs(50), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Each game server's latest lateness, one line per server, for a benchmark
+// to take off that server's ping.
+TEST(SimTiming, LatenessTextListsEveryServerByAddressAndPort)
+{
+    sim::SimOptions o;
+    o.servers = {0, 0, 3, 0, 0, 0, 0, 0, 0};
+    o.delayMinMs = o.delayMaxMs = 5;
+    sim::Simulator simulator(o);
+    std::string error;
+    ASSERT_TRUE(simulator.Bind(&error)) << error;
+    std::thread loop([&] { simulator.Run(sim::EventLoop::Clock::now() + std::chrono::seconds(30)); });
+    UdpClient client;
+    for (const sim::SimServer& s : simulator.Servers())
+        EXPECT_TRUE(client.Ask(s.port, sim::MakeRequest(s.game, 1)));
+    simulator.Stop();
+    loop.join();
+
+    std::istringstream text(simulator.LatenessText());
+    std::string line;
+    size_t i = 0;
+    for (; std::getline(text, line); ++i) {
+        ASSERT_LT(i, simulator.Servers().size());
+        const sim::SimServer& s = simulator.Servers()[i];
+        const std::string prefix = s.address + "\t" + std::to_string(s.port) + "\t";
+        ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+        EXPECT_GE(std::stoll(line.substr(prefix.size())), 0);
+    }
+    EXPECT_EQ(i, simulator.Servers().size());
 }
 
 } // namespace

@@ -103,6 +103,7 @@ void GameServerEndpoint::Answer(EventLoop& loop, const uint8_t* data, size_t siz
         const std::string reply = standard ? std::string() : BuildReply(m_server, *challenge);
         const std::string& bytes = standard ? m_reply : reply;
         SendReply(m_route, bytes.data(), bytes.size(), from);
+        m_lastLateness = arrivedAgo;
         ++m_replies;
         return;
     }
@@ -110,8 +111,11 @@ void GameServerEndpoint::Answer(EventLoop& loop, const uint8_t* data, size_t siz
         return;
     }
     auto reply = std::make_shared<std::string>(standard ? m_reply : BuildReply(m_server, *challenge));
-    loop.After(std::chrono::milliseconds(m_server.delayMs) - arrivedAgo, [route = m_route, from, reply] {
+    const auto delay = std::chrono::milliseconds(m_server.delayMs) - arrivedAgo;
+    const auto due = EventLoop::Clock::now() + delay;
+    loop.After(delay, [this, route = m_route, from, reply, due] {
         SendReply(route, reply->data(), reply->size(), from);
+        m_lastLateness = EventLoop::Clock::now() - due;
     });
     ++m_replies;
 }

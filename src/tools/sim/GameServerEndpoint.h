@@ -39,6 +39,8 @@ public:
 
     uint64_t Requests() const { return m_requests; }
     uint64_t Replies() const { return m_replies; }
+    // How much later than due its latest reply left (zero before any).
+    std::chrono::nanoseconds LastLateness() const { return m_lastLateness; }
 
 private:
     // True when the datagram was a console command (answered or not).
@@ -50,6 +52,7 @@ private:
     std::string m_reply;
     uint64_t m_requests = 0;
     uint64_t m_replies = 0;
+    std::chrono::nanoseconds m_lastLateness{0};
 };
 
 // Delayed replies waiting at once, across all servers; beyond this a flood is

@@ -653,6 +653,17 @@ uint64_t Simulator::Requests() const
     return n;
 }
 
+std::string Simulator::LatenessText() const
+{
+    std::string text;
+    for (const auto& endpoint : m_endpoints) {
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(endpoint->LastLateness()).count();
+        text += endpoint->Server().address + "\t" + std::to_string(endpoint->Server().port) + "\t" +
+                std::to_string(us) + "\n";
+    }
+    return text;
+}
+
 uint64_t Simulator::Replies() const
 {
     uint64_t n = 0;

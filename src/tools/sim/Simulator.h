@@ -94,6 +94,9 @@ public:
 
     uint64_t Requests() const;
     uint64_t Replies() const;
+    // One line per game server: "address<TAB>port<TAB>microseconds", how much
+    // later than due its latest reply left.
+    std::string LatenessText() const;
 
     const std::vector<std::unique_ptr<MasterEndpoint>>& Masters() const { return m_masters; }
     // 0 when no HTTP side was asked for.

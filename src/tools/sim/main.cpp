@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,11 @@ namespace {
 
 // Ends the loop on SIGTERM, SIGINT or SIGHUP, so the process always leaves
 // through the same orderly path. SIGUSR1 prints how late the delayed replies
-// left since the last SIGUSR1 (a benchmark asks after each run).
+// left since the last SIGUSR1 (a benchmark asks after each run) and runs
+// `onReport`.
 class SignalEndpoint : public sim::Endpoint {
 public:
-    explicit SignalEndpoint(int fd) : m_fd(fd) {}
+    SignalEndpoint(int fd, std::function<void()> onReport) : m_fd(fd), m_onReport(std::move(onReport)) {}
     ~SignalEndpoint() override { close(m_fd); }
     int Fd() const override { return m_fd; }
     void OnReadable(sim::EventLoop& loop) override
@@ -25,6 +27,9 @@ public:
         ssize_t ignored = read(m_fd, &info, sizeof info);
         (void)ignored;
         if (info.ssi_signo == SIGUSR1) {
+            if (m_onReport) {
+                m_onReport();
+            }
             std::fprintf(stderr, "vltr-sim: replies %s\n", loop.Lateness().Summary().c_str());
             std::fflush(stderr);
             loop.Lateness().Reset();
@@ -35,6 +40,7 @@ public:
 
 private:
     int m_fd;
+    std::function<void()> m_onReport;
 };
 
 bool WriteFileWhole(const std::string& path, const std::string& text)
@@ -82,7 +88,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vltr-sim: %s\n", error.c_str());
         return 1;
     }
-    SignalEndpoint signals(signalfd(-1, &stopSignals, SFD_NONBLOCK | SFD_CLOEXEC));
+    // With a manifest file, each server's latest lateness goes beside it, so
+    // a benchmark can take it off that server's ping.
+    std::function<void()> writeLateness;
+    if (!options->manifestPath.empty()) {
+        writeLateness = [&simulator, path = options->manifestPath + ".late"] {
+            WriteFileWhole(path, simulator.LatenessText());
+        };
+    }
+    SignalEndpoint signals(signalfd(-1, &stopSignals, SFD_NONBLOCK | SFD_CLOEXEC), writeLateness);
     if (signals.Fd() < 0 || !simulator.Loop().Add(signals)) {
         std::fprintf(stderr, "vltr-sim: cannot watch for signals\n");
         return 1;
