@@ -1,7 +1,7 @@
 // The GUI thread's longest stall while a large refresh runs: the real
 // window refreshes N simulated Quake 3 servers (vltr-sim on loopback) while
 // a 5 ms timer on the GUI thread records the longest gap between its ticks.
-// Usage: bench_gui_stall [servers=19000] [threads=256]
+// Usage: bench_gui_stall [servers=20000] [engine=inflight|threads] [threads=256]
 #include "browse/VisibleList.h"
 #include "core/EventLog.h"
 #include "core/GameTable.h"
@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -65,8 +66,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    const int servers = argc > 1 ? std::atoi(argv[1]) : 19000;
-    const int threads = argc > 2 ? std::atoi(argv[2]) : 256;
+    const int servers = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const bool inFlight = argc <= 2 || std::string(argv[2]) != "threads";
+    const int threads = argc > 3 ? std::atoi(argv[3]) : 256;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
@@ -79,14 +81,28 @@ int main(int argc, char** argv)
     ::setenv("VALTORIN_USER_DIR", home.c_str(), 1);
     ::setenv("VALTORIN_COMMON_DIR", (home + "common/").c_str(), 1);
     CreateFolderWithParents(home);
+    // Removed after the window is gone: it saves its lists and settings as it closes.
+    struct RemovedLast {
+        std::string path;
+        ~RemovedLast()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removedLast{home};
 
     TimedApplication app(argc, argv);
     const std::string sim = std::filesystem::path(argv[0]).parent_path().string() + "/vltr-sim";
     sim::SimProcess simulator;
     std::string error;
-    if (!simulator.Start(sim, {"--servers", "q3=" + std::to_string(servers), "--dead", "0.3",
-                               "--delay", "20-80", "--masters", "--brief-manifest", "--lifetime", "300"},
-                         &error)) {
+    std::vector<std::string> simArgs = {"--servers", "q3=" + std::to_string(servers), "--dead", "0.3",
+                                        "--delay", "20-80", "--masters", "--brief-manifest", "--lifetime", "300"};
+    // One socket per server would not fit under the descriptor limit: 64
+    // loopback addresses share each port.
+    constexpr rlim_t kSimOwnDescriptors = 89;
+    if (static_cast<rlim_t>(servers) + kSimOwnDescriptors > files.rlim_cur)
+        simArgs.insert(simArgs.end(), {"--shared-ports", "--spread", "64"});
+    if (!simulator.Start(sim, simArgs, &error)) {
         std::fprintf(stderr, "bench_gui_stall: %s\n", error.c_str());
         return 1;
     }
@@ -98,6 +114,7 @@ int main(int argc, char** argv)
     AppSettings.MinimizeEnable = 0;
     AppSettings.ScanPause = 0;
     AppSettings.MaxScanThreads = threads;
+    AppSettings.ScanEngine = inFlight ? 1 : 0;
     AppSettings.SocketTimeoutSeconds = 1;
     AppSettings.SocketTimeoutUseconds = 0;
     GameTable[GAME_Q3].Active = 1;
@@ -138,10 +155,10 @@ int main(int argc, char** argv)
     while (settle.elapsed() < 300)
         QApplication::processEvents();
 
-    std::printf("servers %d, threads %d: refresh %.1f s, %d rows; longest GUI-thread stall %lld ms "
+    const std::string engine = inFlight ? "in flight" : "threads " + std::to_string(threads);
+    std::printf("servers %d, %s: refresh %.1f s, %d rows; longest GUI-thread stall %lld ms "
                 "(at %.1f s); slowest event %lld ms: %s\n",
-                servers, threads, clock.elapsed() / 1000.0, window.ServerList()->model()->rowCount(),
+                servers, engine.c_str(), clock.elapsed() / 1000.0, window.ServerList()->model()->rowCount(),
                 longest, longestAt / 1000.0, app.slowest, app.slowestWhat.toUtf8().constData());
-    std::filesystem::remove_all(home);
     return 0;
 }

@@ -160,8 +160,15 @@ def sim_descriptors(servers):
     return servers + 16 + 9 + 64
 
 
+# Addresses per port where the servers share sockets (vltr-sim --shared-ports).
+SHARED_SPREAD = 64
+
+
 class Sim:
     """One vltr-sim process and its manifest."""
+
+    # The descriptor limit of this process; beyond it the servers share sockets.
+    fd_limit = None
 
     def __init__(self, binary, servers, seed, workdir, lifetime):
         self.manifest_path = os.path.join(workdir, "manifest-%d.txt" % servers)
@@ -169,6 +176,10 @@ class Sim:
         cmd = [binary, "--servers", "q3=%d" % servers, "--dead", "0.3", "--delay", "20-80", "--masters",
                "--seed", str(seed), "--brief-manifest", "--manifest", self.manifest_path,
                "--lifetime", str(lifetime)]
+        self.shared = Sim.fd_limit is not None and sim_descriptors(servers) > Sim.fd_limit
+        if self.shared:
+            # One socket per port for 64 loopback addresses.
+            cmd += ["--shared-ports", "--spread", str(SHARED_SPREAD)]
         self.cmd = cmd
         self.err = open(self.err_path, "w")
         self.proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=self.err)
@@ -185,22 +196,50 @@ class Sim:
         if line.strip() != b"ready":
             self.stop()
             raise SetupError("vltr-sim did not start: " + open(self.err_path).read().strip())
-        self.servers = {}  # port -> (state, delay_ms)
-        self.order = []    # ports in manifest order
+        self.servers = {}  # (address, port) -> (state, delay_ms)
+        self.order = []    # (address, port) in manifest order
         self.master_port = None
         with open(self.manifest_path) as f:
             for raw in f:
                 fields = raw.rstrip("\n").split("\t")
                 if fields[0] == "server" and int(fields[1]) == Q3_GAME:
-                    port = int(fields[5])
-                    self.servers[port] = (fields[6], int(fields[7]))
-                    self.order.append(port)
+                    key = (fields[4], int(fields[5]))
+                    self.servers[key] = (fields[6], int(fields[7]))
+                    self.order.append(key)
                 elif fields[0] == "master" and int(fields[1]) == Q3_GAME:
                     self.master_port = int(fields[3])
         if self.master_port is None or len(self.servers) != servers:
             self.stop()
             raise SetupError("the manifest lacks the q3 master or servers")
         self.alive = sum(1 for s, _ in self.servers.values() if s != "dead")
+
+    def late_ms_by_server(self):
+        """How late each server's latest reply left (ms), as vltr-sim wrote it
+        on the last SIGUSR1."""
+        late = {}
+        try:
+            with open(self.manifest_path + ".late") as f:
+                for raw in f:
+                    address, port, us = raw.split("\t")
+                    late[(address, int(port))] = int(us) / 1000.0
+        except (OSError, ValueError):
+            pass
+        return late
+
+    def lateness(self):
+        """How late the simulator's delayed replies left since the last call
+        (vltr-sim prints it on SIGUSR1), or None."""
+        if self.proc.poll() is not None:
+            return None
+        self.proc.send_signal(signal.SIGUSR1)
+        deadline = time.time() + 5
+        while time.time() < deadline:
+            time.sleep(0.1)
+            lines = [l for l in open(self.err_path) if l.startswith("vltr-sim: replies ")]
+            if len(lines) > getattr(self, "_lateness_seen", 0):
+                self._lateness_seen = len(lines)
+                return lines[-1][len("vltr-sim: replies "):].strip()
+        return None
 
     def stop(self):
         if self.proc.poll() is None:
@@ -254,11 +293,11 @@ def run_ours(query, sim, tuning, timeout_ms, workdir, tag, user=None):
     except (ValueError, KeyError) as e:
         raise SetupError("valtorin-query (exit %d) printed no summary: %s; see %s" % (rc, e, err_path))
     wall, cpu, rss = read_time_v(time_path)
-    order = [s["nPort"] for s in doc["servers"]]
+    order = [(s["szAddress"], s["nPort"]) for s in doc["servers"]]
     # Reported ping minus the simulator's configured delay, per answered live server.
-    ping_errors = sorted(s["dwPing"] - sim.servers[s["nPort"]][1] for s in doc["servers"]
-                         if s.get("bAnswered") and s["nPort"] in sim.servers
-                         and sim.servers[s["nPort"]][0] != "dead")
+    ping_by_server = {key: s["dwPing"] - sim.servers[key][1] for s, key in zip(doc["servers"], order)
+                      if s.get("bAnswered") and key in sim.servers and sim.servers[key][0] != "dead"}
+    ping_errors = sorted(ping_by_server.values())
     return {
         "exit": rc,
         "wall_s": wall,
@@ -276,6 +315,7 @@ def run_ours(query, sim, tuning, timeout_ms, workdir, tag, user=None):
         "end_rate": summary.get("rate"),
         "ping_p50": percentile(ping_errors, 50),
         "ping_p99": percentile(ping_errors, 99),
+        "ping_by_server": sorted(ping_by_server.items()),  # pairs: the keys are tuples
         "order": order,
         "user": user,
         "refreshes": doc.get("refreshes", [summary]),
@@ -302,8 +342,8 @@ def list_schedule_bound(order, sim, threads, pause, timeout_ms):
     time-out (dead), plus the pause."""
     workers = [0] * max(1, min(threads, len(order)))
     unknown = 0
-    for port in order:
-        entry = sim.servers.get(port)
+    for key in order:
+        entry = sim.servers.get(key)
         if entry is None:
             unknown += 1
             continue
@@ -351,8 +391,8 @@ def run_qstat(qstat, sim, threads, timeout_ms, workdir, tag, sendinterval):
         # The master did not answer qstat's request: the same servers from a file.
         list_path = os.path.join(workdir, "servers-%d.txt" % len(sim.order))
         with open(list_path, "w") as f:
-            for port in sim.order:
-                f.write("Q3GS 127.0.0.1:%d\n" % port)
+            for address, port in sim.order:
+                f.write("Q3GS %s:%d\n" % (address, port))
         result = once(["-f", list_path], "file")
     return result
 
@@ -376,12 +416,12 @@ def main():
         return run_slow_line(sim_bin, query_bin, qstat_bin, args)
     size_keys = {(SCENARIOS.get(name) or INFLIGHT_SCENARIOS.get(name) or ("n",))[0]
                  for name in args.scenario_names}
+    Sim.fd_limit = fd_limit
     for key in sorted(size_keys):
         if sim_descriptors(sizes[key]) > fd_limit:
-            fitted = fd_limit - sim_descriptors(0) - 16
-            notes.append("N=%d needs %d descriptors but the hard limit here is %d: ran N=%d instead"
-                         % (sizes[key], sim_descriptors(sizes[key]), fd_limit, fitted))
-            sizes[key] = fitted
+            notes.append("N=%d needs %d descriptors at one socket per server but the hard limit here is %d: "
+                         "its simulator serves %d addresses per port (--shared-ports)"
+                         % (sizes[key], sim_descriptors(sizes[key]), fd_limit, SHARED_SPREAD))
 
     workdir = tempfile.mkdtemp(prefix="scan_vs_qstat-")
     log("work folder: %s" % workdir)
@@ -555,8 +595,18 @@ def run_inflight_scenario(name, sizes, sims, base_rss, sim_bin, query_bin, args,
         sims[n] = Sim(sim_bin, n, args.seed, workdir, min(86400, 900 + n))
     sim = sims[n]
     log("[%s] N=%d (%d alive), in flight, rate %s: two refreshes in one run ..." % (name, n, sim.alive, rate or "default"))
+    sim.lateness()  # from here on
     ours = run_ours(query_bin, sim, inflight_tuning(rate) + ["--repeat", "2"], args.timeout_ms, workdir,
                     "%s-%d" % (name, n))
+    log("[%s]   simulator, both refreshes: %s" % (name, sim.lateness() or "lateness unknown"))
+    # Each server's latest reply answered the second refresh: its lateness
+    # taken off its ping error leaves the scanner's own error.
+    late = sim.late_ms_by_server()
+    own = sorted(err - int(round(late[key])) for key, err in ours["ping_by_server"] if key in late)
+    ours["ping_own_p50"] = percentile(own, 50)
+    ours["ping_own_p99"] = percentile(own, 99)
+    log("[%s]   ping error less the simulator's lateness (second refresh): p50 %s p99 %s ms"
+        % (name, ours["ping_own_p50"], ours["ping_own_p99"]))
     rows = []
     for run, refresh in zip(("first", "second"), ours["refreshes"]):
         # The floor: every request at the configured rate, then the last one's time-out.
@@ -571,7 +621,8 @@ def run_inflight_scenario(name, sizes, sims, base_rss, sim_bin, query_bin, args,
     log("[%s]   both: cpu %.2f s, peak RSS %d KiB, ping error (second refresh) p50 %s p99 %s ms"
         % (name, ours["cpu_s"], ours["rss_kb"], ours["ping_p50"], ours["ping_p99"]))
     rows[-1]["process"] = {"cpu_s": ours["cpu_s"], "rss_kb": ours["rss_kb"], "ping_p50": ours["ping_p50"],
-                           "ping_p99": ours["ping_p99"], "base_n": base_rss["inflight"][0],
+                           "ping_p99": ours["ping_p99"], "ping_own_p50": ours["ping_own_p50"],
+                           "ping_own_p99": ours["ping_own_p99"], "base_n": base_rss["inflight"][0],
                            "base_rss_kb": base_rss["inflight"][1]}
     return rows
 

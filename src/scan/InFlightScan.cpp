@@ -5,6 +5,7 @@
 #include "core/ServerCollection.h"
 #include "protocol/Records.h"
 #include "scan/RefreshFlags.h"
+#include "scan/RetryDelay.h"
 #include "scan/ScanPacer.h"
 #include "scan/ScannedServer.h"
 
@@ -28,26 +29,31 @@ constexpr int64_t kNsPerMs = 1000000;
 constexpr int kStopCheckMs = 50;
 // After a send the kernel refused for want of buffers, the next try waits this long.
 constexpr int64_t kSendBackoffNs = kNsPerMs;
-constexpr int kFirstTryCost = 1;
-constexpr int kRetryCost = 2; // a second try runs at half the rate
+constexpr int kMaxTries = 4; // the first and at most three more
 
-enum class TargetState : uint8_t { Queued, Outstanding, AwaitingRetry, Done };
+enum class TargetState : uint8_t { Queued, Outstanding, RetryQueued, Done };
 
 struct Target {
     int32_t nIndex = 0;
     SCAN_ENDPOINT endpoint;
     uint32_t recordIp = 0; // the record's dwIP and nPort when it was queued
     int32_t recordPort = 0;
-    int64_t sentNs = 0;     // of the latest try
-    int64_t prevSentNs = 0; // of the try before it
+    std::array<int64_t, kMaxTries> sentNs{}; // of each try; the time-out runs from the first
     uint8_t tries = 0;
     bool knownDown = false;
     TargetState state = TargetState::Queued;
 };
 
+// When a server's time-out ends: its first send plus the time-out.
 struct Deadline {
     uint32_t target;
     int64_t atNs;
+};
+
+// A try that may need another after the retry delay.
+struct TryWatch {
+    uint32_t target;
+    int64_t sentNs;
     uint8_t tries;
 };
 
@@ -92,7 +98,8 @@ public:
                 ScanTransport& transport)
         : m_game(game), m_settings(settings), m_protocol(protocol), m_transport(transport),
           m_timeoutNs(static_cast<int64_t>(settings.timeoutMs) * kNsPerMs),
-          m_pacer(StartRateOf(game, settings.rate), settings.rate, m_timeoutNs, transport.Clock())
+          m_pacer(StartRateOf(game, settings.rate), settings.rate, m_timeoutNs, transport.Clock()),
+          m_retryDelay(m_timeoutNs)
     {
     }
 
@@ -124,66 +131,94 @@ public:
                    m_counts.queued, m_settings.inFlight, m_pacer.Rate());
         BeginScanProgress(m_targets.size());
         const int64_t startedNs = m_transport.Clock();
-        std::array<SCAN_REPLY, kBatch> replies;
         while (m_finished < m_targets.size()) {
             if (bStopScan.load()) {
                 m_counts.stopped = true;
                 break;
             }
+            // Whatever arrived before `now` is taken before anything falls due
+            // at `now`: a busy thread does not turn answers into time-outs.
             const int64_t now = m_transport.Clock();
+            while (TakeArrived(0) > 0) {
+            }
             ExpireDue(now);
+            if (m_finished == m_targets.size())
+                break;
+            QueueRetries(now);
             SendDue(now);
-            const int got = m_transport.Receive(replies.data(), kBatch, WaitMs(m_transport.Clock()));
-            for (int i = 0; i < got; ++i)
-                Take(replies[static_cast<size_t>(i)]);
+            TakeArrived(WaitMs(m_transport.Clock()));
         }
         m_counts.rate = m_pacer.Rate();
         const auto msSince = [startedNs](int64_t ns) { return static_cast<int>((ns - startedNs) / kNsPerMs); };
         RememberScanRate(m_game, m_pacer.Rate(), m_pacer.Lowered(), m_settings.rate);
         LogMessage(LOG_OPERATION,
                    "In-flight scan %s: %d sent, %d answered (%d recovered), %d without answer, "
-                   "%d unmatched, %d dropped, %d gone, %d per second; first pass sent by %d ms, "
-                   "last request by %d ms, done at %d ms",
+                   "%d unmatched, %d dropped, %d gone, %d per second, next try after %d ms; "
+                   "first pass sent by %d ms, last request by %d ms, done at %d ms",
                    m_counts.stopped ? "stopped" : "done", m_counts.sent, m_counts.answered,
                    m_counts.recovered, m_counts.failed, m_counts.unmatched, m_counts.dropped,
-                   m_counts.gone, m_counts.rate, msSince(m_firstPassSentNs), msSince(m_lastSentNs),
-                   msSince(m_transport.Clock()));
+                   m_counts.gone, m_counts.rate, static_cast<int>(m_retryDelay.Current() / kNsPerMs),
+                   msSince(m_firstPassSentNs), msSince(m_lastSentNs), msSince(m_transport.Clock()));
         return m_counts;
     }
 
 private:
-    bool HasWork() const { return !m_retries.empty() || m_next < m_targets.size(); }
+    bool FirstTriesWaiting() const
+    {
+        return m_next < m_targets.size() && m_outstanding < m_settings.inFlight;
+    }
 
     int WaitMs(int64_t now) const
     {
         int64_t waitNs = kStopCheckMs * kNsPerMs;
         if (!m_deadlines.empty())
             waitNs = std::min(waitNs, m_deadlines.front().atNs - now);
-        if (HasWork() && m_outstanding < m_settings.inFlight) {
-            const int64_t ready = std::max(m_pacer.WaitFor(m_retries.empty() ? kFirstTryCost : kRetryCost),
-                                           m_sendBlockedUntilNs - now);
-            waitNs = std::min(waitNs, ready);
+        if (!m_watches.empty())
+            waitNs = std::min(waitNs, m_watches.front().sentNs + m_retryDelay.Current() - now);
+        if (FirstTriesWaiting() || !m_retries.empty()) {
+            const int64_t paced = m_pacer.WaitFor(!FirstTriesWaiting());
+            waitNs = std::min(waitNs, std::max(paced, m_sendBlockedUntilNs - now));
         }
         if (waitNs <= 0)
             return 0;
         return static_cast<int>((waitNs + kNsPerMs - 1) / kNsPerMs);
     }
 
+    int TakeArrived(int waitMs)
+    {
+        const int got = m_transport.Receive(m_replies.data(), kBatch, waitMs);
+        for (int i = 0; i < got; ++i)
+            Take(m_replies[static_cast<size_t>(i)]);
+        return got;
+    }
+
+    // A server's time-out runs from its first send, whatever tries followed:
+    // a dead server costs one time-out.
     void ExpireDue(int64_t now)
     {
         while (!m_deadlines.empty() && m_deadlines.front().atNs <= now) {
             const Deadline due = m_deadlines.front();
             m_deadlines.pop_front();
-            Target& target = m_targets[due.target];
-            if (target.state != TargetState::Outstanding || target.tries != due.tries)
-                continue; // answered meanwhile
-            --m_outstanding;
-            if (target.tries <= m_settings.retries && !target.knownDown) {
-                target.state = TargetState::AwaitingRetry;
-                m_retries.push_back(due.target);
-            } else {
+            if (m_targets[due.target].state != TargetState::Done)
                 Finish(due.target, nullptr, 0);
-            }
+        }
+    }
+
+    // Tries unanswered for longer than the retry delay get their next try
+    // queued, if an answer to it could still come within the time-out.
+    void QueueRetries(int64_t now)
+    {
+        const int64_t delay = m_retryDelay.Current();
+        while (!m_watches.empty() && m_watches.front().sentNs + delay <= now) {
+            const TryWatch watch = m_watches.front();
+            m_watches.pop_front();
+            Target& target = m_targets[watch.target];
+            if (target.state != TargetState::Outstanding || target.tries != watch.tries)
+                continue; // answered or finished meanwhile
+            if (target.sentNs[0] + m_timeoutNs - now < delay / 2)
+                continue;
+            target.state = TargetState::RetryQueued;
+            m_retries.push_back(watch.target);
         }
     }
 
@@ -193,24 +228,27 @@ private:
             return;
         std::array<SCAN_ENDPOINT, kBatch> to;
         std::array<uint32_t, kBatch> which;
-        while (m_outstanding < m_settings.inFlight && HasWork()) {
+        while (FirstTriesWaiting() || !m_retries.empty()) {
             int tokens = m_pacer.Available(now);
-            const int room = std::min(kBatch, m_settings.inFlight - m_outstanding);
+            int retryTokens = m_pacer.RetriesAvailable(now);
+            const int firstRoom = m_settings.inFlight - m_outstanding;
             int count = 0;
-            int retryCount = 0; // second tries lead the batch
-            while (count < room && tokens >= kRetryCost && !m_retries.empty()) {
+            int retryCount = 0; // second tries lead the batch: their time-out is running
+            while (count < kBatch && retryTokens > 0 && !m_retries.empty()) {
                 const uint32_t index = m_retries.front();
                 m_retries.pop_front();
-                if (m_targets[index].state != TargetState::AwaitingRetry)
-                    continue; // its first reply was taken after all
+                if (m_targets[index].state != TargetState::RetryQueued)
+                    continue; // answered meanwhile
                 which[static_cast<size_t>(count++)] = index;
                 ++retryCount;
-                tokens -= kRetryCost;
+                --retryTokens;
+                --tokens;
             }
-            for (size_t next = m_next; count < room && next < m_targets.size() && tokens >= kFirstTryCost;
+            for (size_t next = m_next;
+                 count < kBatch && next < m_targets.size() && tokens > 0 && count - retryCount < firstRoom;
                  ++next) {
                 which[static_cast<size_t>(count++)] = static_cast<uint32_t>(next);
-                tokens -= kFirstTryCost;
+                --tokens;
             }
             if (count == 0)
                 return;
@@ -233,24 +271,9 @@ private:
                 Finish(which[0], nullptr, 0);
                 continue;
             }
-            for (int i = 0; i < sent; ++i) {
-                const uint32_t index = which[static_cast<size_t>(i)];
-                const bool retry = i < retryCount;
-                if (!retry)
-                    ++m_next;
-                Target& target = m_targets[index];
-                target.state = TargetState::Outstanding;
-                target.prevSentNs = target.sentNs;
-                target.sentNs = sentNs;
-                ++target.tries;
-                m_deadlines.push_back({index, sentNs + m_timeoutNs, target.tries});
-                ++m_outstanding;
-                ++m_counts.sent;
-                m_lastSentNs = sentNs;
-                if (m_next == m_targets.size() && m_firstPassSentNs == 0)
-                    m_firstPassSentNs = sentNs;
-                m_pacer.Take(retry ? kRetryCost : kFirstTryCost);
-            }
+            for (int i = 0; i < sent; ++i)
+                NoteSent(which[static_cast<size_t>(i)], sentNs);
+            m_pacer.Take(sent, std::min(sent, retryCount));
             GiveBackRetries(which.data(), sent, retryCount);
             ShowScanText("Scanning server " + std::to_string(m_next) + " of " +
                          std::to_string(m_targets.size()));
@@ -259,6 +282,24 @@ private:
                 return;
             }
         }
+    }
+
+    void NoteSent(uint32_t index, int64_t sentNs)
+    {
+        Target& target = m_targets[index];
+        if (target.tries == 0) {
+            ++m_next;
+            ++m_outstanding;
+            m_deadlines.push_back({index, sentNs + m_timeoutNs});
+            if (m_next == m_targets.size())
+                m_firstPassSentNs = sentNs;
+        }
+        target.state = TargetState::Outstanding;
+        target.sentNs[target.tries++] = sentNs;
+        if (target.tries <= m_settings.retries && !target.knownDown)
+            m_watches.push_back({index, sentNs, target.tries});
+        ++m_counts.sent;
+        m_lastSentNs = sentNs;
     }
 
     // Puts the second tries which[from..retryCount) that did not go out back
@@ -277,32 +318,29 @@ private:
             return;
         }
         Target& target = m_targets[it->second];
-        // The kernel's arrival time decides whether a reply came in time, not
-        // when this thread got round to it: a reply to the previous try that
-        // arrived within its time-out still counts as that try's answer.
-        const bool earlierTry = target.tries > 1 && reply.arrivalNs < target.sentNs &&
-                                reply.arrivalNs - target.prevSentNs <= m_timeoutNs;
-        const bool latestTry = reply.arrivalNs >= target.sentNs &&
-                               reply.arrivalNs - target.sentNs <= m_timeoutNs;
+        // The kernel's arrival time decides whether a reply came in time and
+        // which try it answers, not when this thread got round to it.
         const bool waiting = target.state == TargetState::Outstanding ||
-                             target.state == TargetState::AwaitingRetry;
-        if (!waiting || !(earlierTry || latestTry)) {
+                             target.state == TargetState::RetryQueued;
+        const int64_t firstNs = target.sentNs[0];
+        if (!waiting || reply.arrivalNs < firstNs || reply.arrivalNs - firstNs > m_timeoutNs) {
             ++m_counts.dropped; // a second reply, or one after its time-out
             return;
         }
-        if (target.state == TargetState::Outstanding)
-            --m_outstanding;
-        const int64_t sentNs = earlierTry ? target.prevSentNs : target.sentNs;
-        const int64_t roundTripNs = reply.arrivalNs - sentNs;
+        int answers = target.tries - 1; // the latest try sent before it arrived
+        while (answers > 0 && target.sentNs[static_cast<size_t>(answers)] > reply.arrivalNs)
+            --answers;
+        const int64_t roundTripNs = reply.arrivalNs - target.sentNs[static_cast<size_t>(answers)];
         const int32_t pingMs = static_cast<int32_t>((roundTripNs + kNsPerMs / 2) / kNsPerMs);
-        const bool recovered = latestTry && target.tries > 1;
+        const bool recovered = answers > 0;
+        m_retryDelay.Note(roundTripNs);
         if (!Finish(it->second, &reply, pingMs))
             return;
         ++m_counts.answered;
         m_counts.recovered += recovered ? 1 : 0;
         if (m_pacer.NoteAnswer(recovered, reply.arrivalNs))
             LogMessage(LOG_OPERATION,
-                       "Replies are being lost (%d of %d answers came on a second try): "
+                       "Replies are being lost (%d of %d answers came on a later try): "
                        "%d requests per second from now on",
                        m_counts.recovered, m_counts.answered, m_pacer.Rate());
     }
@@ -311,6 +349,8 @@ private:
     bool Finish(uint32_t index, const SCAN_REPLY* reply, int32_t pingMs)
     {
         Target& target = m_targets[index];
+        if (target.state == TargetState::Outstanding || target.state == TargetState::RetryQueued)
+            --m_outstanding;
         target.state = TargetState::Done;
         ++m_finished;
 
@@ -343,13 +383,16 @@ private:
     ScanTransport& m_transport;
     const int64_t m_timeoutNs;
     ScanPacer m_pacer;
+    RetryDelay m_retryDelay;
 
     std::vector<Target> m_targets;
     std::unordered_map<uint64_t, uint32_t> m_byEndpoint;
+    std::array<SCAN_REPLY, kBatch> m_replies;
     size_t m_next = 0; // first target not yet asked
     std::deque<uint32_t> m_retries;
-    std::deque<Deadline> m_deadlines;
-    int m_outstanding = 0;
+    std::deque<Deadline> m_deadlines; // in send order: every server has the same time-out
+    std::deque<TryWatch> m_watches;   // in send order: every try waits the same retry delay
+    int m_outstanding = 0;            // asked and not finished
     size_t m_finished = 0;
     int64_t m_sendBlockedUntilNs = 0;
     int64_t m_firstPassSentNs = 0; // when the last first try went out
@@ -364,7 +407,7 @@ SCAN_COUNTS RunInFlightScan(int game, const ServerPredicate& predicate, const SC
 {
     SCAN_SETTINGS bounded = settings;
     bounded.inFlight = std::max(1, settings.inFlight);
-    bounded.retries = std::clamp(settings.retries, 0, 3);
+    bounded.retries = std::clamp(settings.retries, 0, kMaxTries - 1);
     InFlightRun run(game, bounded, protocol, transport);
     run.Load(predicate);
     return run.Run();

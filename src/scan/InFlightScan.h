@@ -6,10 +6,11 @@
 // matched to it by source address and port and parsed by the same functions,
 // and its record ends through ApplyScannedServer, as with the workers.
 // Requests are paced (ScanPacer) and held to at most `inFlight` outstanding.
-// Every query waits the same time-out, so time-outs fall due in send order
-// and one queue of deadlines serves them all. A server that stays silent is
-// asked once more at half the rate, unless it was silent on its previous
-// scan too.
+// Every server waits the same time-out from its first send, so time-outs
+// fall due in send order and one queue of deadlines serves them all. A server
+// still silent after the retry delay (a little over the slowest round trips
+// seen so far, RetryDelay) is asked once more within that same time-out, at
+// most at half the rate, unless it was silent on its previous scan too.
 #include "core/ServerInfo.h"
 #include "scan/ScanScheduler.h"
 #include "scan/ScanTransport.h"

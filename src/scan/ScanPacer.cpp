@@ -32,7 +32,9 @@ void ScanPacer::Refill(int64_t nowNs)
     if (nowNs <= m_lastNs)
         return;
     const double burst = std::max(1.0, m_rate / 100.0);
-    m_tokens = std::min(burst, m_tokens + static_cast<double>(nowNs - m_lastNs) * m_rate / 1e9);
+    const double gained = static_cast<double>(nowNs - m_lastNs) * m_rate / 1e9;
+    m_tokens = std::min(burst, m_tokens + gained);
+    m_retryTokens = std::min(std::max(1.0, burst / 2), m_retryTokens + gained / 2);
     m_lastNs = nowNs;
 }
 
@@ -42,9 +44,24 @@ int ScanPacer::Available(int64_t nowNs)
     return m_tokens >= 1 ? static_cast<int>(m_tokens) : 0;
 }
 
-int64_t ScanPacer::WaitFor(int tokens) const
+int ScanPacer::RetriesAvailable(int64_t nowNs)
 {
-    const double missing = tokens - m_tokens;
+    Refill(nowNs);
+    const double both = std::min(m_tokens, m_retryTokens);
+    return both >= 1 ? static_cast<int>(both) : 0;
+}
+
+void ScanPacer::Take(int count, int retries)
+{
+    m_tokens -= count;
+    m_retryTokens -= retries;
+}
+
+int64_t ScanPacer::WaitFor(bool retry) const
+{
+    double missing = 1 - m_tokens;
+    if (retry)
+        missing = std::max(missing, 2 * (1 - m_retryTokens)); // that bucket fills at half the rate
     if (missing <= 0)
         return 0;
     return static_cast<int64_t>(missing * 1e9 / m_rate) + 1;

@@ -16,10 +16,13 @@ public:
 
     // Whole requests that may go out now (the bucket holds at most 10 ms of them).
     int Available(int64_t nowNs);
-    // Takes `tokens` from the bucket (a second try costs two: it runs at half the rate).
-    void Take(int tokens) { m_tokens -= tokens; }
-    // Nanoseconds until `tokens` are available.
-    int64_t WaitFor(int tokens) const;
+    // Of those, how many may be second tries: they have a bucket of their own
+    // at half the rate, so they never take more than half the line.
+    int RetriesAvailable(int64_t nowNs);
+    // Takes `count` requests from the bucket, `retries` of them second tries.
+    void Take(int count, int retries = 0);
+    // Nanoseconds until one request (`retry`: one second try) may go out.
+    int64_t WaitFor(bool retry) const;
 
     // Tells the pacer about one answered server and whether only a later try
     // brought its answer. Returns true when that lowered the rate.
@@ -30,6 +33,7 @@ private:
 
     int32_t m_rate;
     double m_tokens = 1;
+    double m_retryTokens = 1;
     int64_t m_lastNs;
     bool m_lowered = false;
     int64_t m_settleNs;

@@ -11,6 +11,7 @@
 #include "protocol/Records.h"
 #include "scan/InFlightScan.h"
 #include "scan/RefreshFlags.h"
+#include "scan/RetryDelay.h"
 #include "scan/ScanEngine.h"
 #include "scan/ScanPacer.h"
 #include "scan/ScannedServer.h"
@@ -362,19 +363,27 @@ public:
         int64_t readLagMs; // the thread reads it this much later
     };
     std::map<uint16_t, std::vector<Reply>> script; // by port
-    std::map<uint16_t, int> tries;
+    std::map<uint16_t, std::vector<int64_t>> sends; // each try's send time, by port
     std::vector<SCAN_ENDPOINT> strays;
 
     int Send(std::string_view, const SCAN_ENDPOINT* to, int count, int64_t& sentNs) override
     {
         sentNs = m_now;
         for (int i = 0; i < count; ++i) {
-            const int attempt = ++tries[to[i].port];
+            std::vector<int64_t>& sent = sends[to[i].port];
+            sent.push_back(m_now);
+            const int attempt = static_cast<int>(sent.size());
             for (const Reply& r : script[to[i].port])
                 if (r.afterTry == attempt)
                     m_pending.push_back({to[i], m_now + r.arriveMs * kMs, m_now + (r.arriveMs + r.readLagMs) * kMs});
         }
         return count;
+    }
+
+    // Milliseconds from a server's first try to its try `attempt` (1-based).
+    int64_t TryAfterMs(uint16_t port, size_t attempt)
+    {
+        return (sends[port].at(attempt - 1) - sends[port].at(0)) / kMs;
     }
 
     int Receive(SCAN_REPLY* out, int capacity, int waitMs) override
@@ -422,6 +431,7 @@ private:
 
 // The kernel's arrival time, not the moment the thread reads a reply, decides
 // which try a reply answers, whether it came in time and what ping it shows.
+// The time-out runs from the first try, so a silent server costs one time-out.
 TEST_F(InFlightScanTest, ArrivalTimesDecideWhichTryAReplyAnswers)
 {
     struct Case {
@@ -432,12 +442,18 @@ TEST_F(InFlightScanTest, ArrivalTimesDecideWhichTryAReplyAnswers)
         bool answered;
         int32_t ping;
     };
+    // Too few round trips are seen here to judge by: the second try goes half
+    // the time-out (500 ms) after the first. Seven at a time keep the scan
+    // running past the first time-outs: the last server goes out when the
+    // first reply (at 30 ms) frees its place.
     const Case cases[] = {
         {"prompt reply", {{1, 50, 0}}, false, 1, true, 50},
-        {"in time, read after the deadline", {{1, 900, 300}}, false, 2, true, 900},
+        {"in time, read after the second try went out", {{1, 400, 300}}, false, 2, true, 400},
         // Known down, so no second try whose answer it could pass for.
-        {"after the time-out", {{1, 1100, 0}}, true, 1, false, PING_NO_ANSWER},
+        {"after the time-out", {{1, 1030, 0}}, true, 1, false, PING_NO_ANSWER},
         {"only the second try answers", {{2, 40, 0}}, false, 2, true, 40},
+        {"the second try's answer after the first try's time-out", {{2, 520, 0}}, false, 2, false,
+         PING_NO_ANSWER},
         {"answered twice", {{1, 30, 0}, {1, 35, 0}}, false, 1, true, 30},
         {"silent on its previous scan too", {}, true, 1, false, PING_NO_ANSWER},
         {"silent", {}, false, 2, false, PING_NO_ANSWER},
@@ -457,6 +473,8 @@ TEST_F(InFlightScanTest, ArrivalTimesDecideWhichTryAReplyAnswers)
     transport.strays.push_back({0x0A090807, 9});
     m_settings.timeoutMs = 1000;
     m_settings.rate = 100000;
+    m_settings.inFlight = static_cast<int>(std::size(cases)) - 1;
+    const int64_t startNs = transport.Clock();
 
     const SCAN_COUNTS counts = RunInFlightScan(GAME_Q3, nullptr, m_settings, Quake3Protocol(GAME_Q3), transport);
 
@@ -466,7 +484,11 @@ TEST_F(InFlightScanTest, ArrivalTimesDecideWhichTryAReplyAnswers)
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
         const SERVER_INFO& record = records[i];
-        EXPECT_EQ(transport.tries[static_cast<uint16_t>(record.nPort)], c.sends);
+        const uint16_t port = static_cast<uint16_t>(record.nPort);
+        ASSERT_EQ(transport.sends[port].size(), static_cast<size_t>(c.sends));
+        if (c.sends == 2) {
+            EXPECT_EQ(transport.TryAfterMs(port, 2), 500);
+        }
         EXPECT_EQ(record.bAnswered, c.answered ? 1 : 0);
         EXPECT_EQ(record.dwPing, c.ping);
         EXPECT_EQ(FieldText(record.szServerName), c.answered ? "scripted" : "");
@@ -475,8 +497,62 @@ TEST_F(InFlightScanTest, ArrivalTimesDecideWhichTryAReplyAnswers)
     EXPECT_EQ(counts.answered, 4);
     EXPECT_EQ(counts.recovered, 1) << "only the reply to the second try";
     EXPECT_EQ(counts.unmatched, 1);
-    EXPECT_EQ(counts.dropped, 2) << "the late reply and the second of two";
+    EXPECT_EQ(counts.dropped, 3) << "the two late replies and the second of two";
     EXPECT_EQ(g_afterEach.size(), std::size(cases));
+    EXPECT_LE(transport.Clock() - startNs, 1032 * ScriptedTransport::kMs)
+        << "the last silent server, sent at 30 ms, costs one time-out, its second try included";
+}
+
+// Once enough answers came, a silent server is asked again a little over the
+// slowest round trip seen, not half the time-out later; with more tries
+// allowed, each follows the one before by as much while time is left.
+TEST_F(InFlightScanTest, NextTryFollowsTheRoundTripsSeen)
+{
+    ScriptedTransport transport;
+    for (uint16_t port = 27000; port < 27048; ++port) {
+        AddServer(GAME_Q3, "10.9.8.7", port, false);
+        transport.script[port] = {{1, 150, 0}};
+    }
+    constexpr uint16_t kSilent = 28000;
+    AddServer(GAME_Q3, "10.9.8.7", kSilent, false);
+    m_settings.timeoutMs = 1000;
+    m_settings.rate = 100000;
+    m_settings.retries = 3;
+
+    const SCAN_COUNTS counts = RunInFlightScan(GAME_Q3, nullptr, m_settings, Quake3Protocol(GAME_Q3), transport);
+
+    EXPECT_EQ(counts.answered, 48);
+    // Twice the 99th percentile (150 ms, counted to the next millisecond); a
+    // fourth try at 906 ms would leave its answer too little of the time-out.
+    ASSERT_EQ(transport.sends[kSilent].size(), 3u);
+    EXPECT_EQ(transport.TryAfterMs(kSilent, 2), 302);
+    EXPECT_EQ(transport.TryAfterMs(kSilent, 3), 604);
+}
+
+TEST(RetryDelayTest, TwiceTheSlowRoundTripsWithinFloorAndHalfTheTimeOut)
+{
+    constexpr int64_t kMs = 1000000;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int64_t>> roundTrips; // how many, how long (ms)
+        int64_t delayMs;
+    };
+    const Case cases[] = {
+        {"none seen yet", {}, 500},
+        {"too few to judge", {{31, 100}}, 500},
+        {"fast line: the floor", {{100, 20}}, 150},
+        {"twice the 99th percentile", {{100, 100}}, 202},
+        {"one straggler in a hundred", {{99, 20}, {1, 900}}, 150},
+        {"slow tail: at most half the time-out", {{90, 20}, {10, 300}}, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RetryDelay delay(1000 * kMs);
+        for (const auto& [count, ms] : c.roundTrips)
+            for (int i = 0; i < count; ++i)
+                delay.Note(ms * kMs + kMs / 2);
+        EXPECT_EQ(delay.Current(), c.delayMs * kMs);
+    }
 }
 
 TEST(ScanPacerTest, LowersTheRateWhenManyAnswersNeededASecondTry)
@@ -517,10 +593,16 @@ TEST(ScanPacerTest, TokensFollowTheRateAndTheBurstIsTenMilliseconds)
     ScanPacer pacer(1000, 1000, 0, 0);
     EXPECT_EQ(pacer.Available(0), 1) << "the first request goes at once";
     EXPECT_EQ(pacer.Available(5 * kMs), 6);
-    pacer.Take(6);
-    EXPECT_EQ(pacer.Available(5 * kMs), 0);
-    EXPECT_EQ(pacer.WaitFor(2), 2 * kMs + 1);
+    EXPECT_EQ(pacer.RetriesAvailable(5 * kMs), 3) << "second tries at half the rate";
+    pacer.Take(4, 3);
+    EXPECT_EQ(pacer.Available(5 * kMs), 2) << "second tries count against the whole rate too";
+    EXPECT_EQ(pacer.RetriesAvailable(5 * kMs), 0);
+    EXPECT_EQ(pacer.WaitFor(false), 0);
+    EXPECT_EQ(pacer.WaitFor(true), 1 * kMs + 1);
+    pacer.Take(2);
+    EXPECT_EQ(pacer.WaitFor(false), 1 * kMs + 1);
     EXPECT_EQ(pacer.Available(1000 * kMs), 10) << "a pause does not save up a flood";
+    EXPECT_EQ(pacer.RetriesAvailable(1000 * kMs), 5);
 }
 
 TEST(ScanPacerTest, NextRefreshStartsAtTheLoweredRateAndClimbsBack)

@@ -259,6 +259,8 @@ TEST(SimOptions, CommandLines)
         {{"--spread", "8"}, true},
         {{"--spread", "0"}, false},
         {{"--spread", "65"}, false},
+        {{"--shared-ports", "--spread", "64"}, true},
+        {{"--shared-ports=1"}, false},
         {{"servers"}, false},
     };
     for (const Case& c : cases) {

@@ -74,26 +74,31 @@ void RunPipeline(const QueryOptions& options)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-std::vector<SERVER_INFO> CopyServers(int game)
+// Visits game `game`'s records in place, under the collection's lock (the
+// refresh has ended): a copy of every record, or the report's whole text,
+// would count in the tool's memory as if the refresh needed it.
+template <class Visit>
+void ForEachServer(int game, Visit visit)
 {
     SERVER_COLLECTION& servers = GameServers(game);
     std::lock_guard<std::mutex> lock(servers.lock);
-    return servers.vServers;
+    for (const SERVER_INFO& s : servers.vServers)
+        visit(s);
 }
 
-RefreshSummary Summarise(const std::vector<SERVER_INFO>& servers, long long wallMs, long long scanMs)
+RefreshSummary Summarise(int game, long long wallMs, long long scanMs)
 {
     RefreshSummary summary;
-    summary.servers = servers.size();
     summary.wallMs = wallMs;
     summary.scanMs = scanMs;
     summary.counts = LastScanCounts();
-    for (const SERVER_INFO& s : servers) {
+    ForEachServer(game, [&summary](const SERVER_INFO& s) {
+        ++summary.servers;
         if (s.bAnswered)
             ++summary.answered;
         else if (s.cFailures > 0)
             ++summary.dead;
-    }
+    });
     return summary;
 }
 
@@ -112,15 +117,17 @@ std::string SummaryJson(const RefreshSummary& summary)
 
 // The servers as the last refresh left them, its summary, and with --repeat
 // the summary of every refresh in turn.
-void PrintJson(const std::vector<SERVER_INFO>& servers, const std::vector<RefreshSummary>& runs)
+void PrintJson(int game, const std::vector<RefreshSummary>& runs)
 {
-    std::string out = "{\"servers\":[";
-    for (size_t i = 0; i < servers.size(); ++i) {
-        if (i)
-            out += ",\n";
-        out += FormatRecordJson(servers[i]);
-    }
-    out += "],\n\"summary\":" + SummaryJson(runs.back());
+    std::fputs("{\"servers\":[", stdout);
+    bool first = true;
+    ForEachServer(game, [&first](const SERVER_INFO& s) {
+        if (!first)
+            std::fputs(",\n", stdout);
+        first = false;
+        std::fputs(FormatRecordJson(s).c_str(), stdout);
+    });
+    std::string out = "],\n\"summary\":" + SummaryJson(runs.back());
     if (runs.size() > 1) {
         out += ",\n\"refreshes\":[";
         for (size_t i = 0; i < runs.size(); ++i)
@@ -131,10 +138,9 @@ void PrintJson(const std::vector<SERVER_INFO>& servers, const std::vector<Refres
     std::fputs(out.c_str(), stdout);
 }
 
-void PrintText(const std::vector<SERVER_INFO>& servers, const RefreshSummary& summary)
+void PrintText(int game, const RefreshSummary& summary)
 {
-    for (const SERVER_INFO& server : servers)
-        std::fputs(FormatRecordLine(server).c_str(), stdout);
+    ForEachServer(game, [](const SERVER_INFO& s) { std::fputs(FormatRecordLine(s).c_str(), stdout); });
     std::printf("servers: %zu, answered: %zu, dead: %zu, wall time: %lld ms\n", summary.servers,
                 summary.answered, summary.dead, summary.wallMs);
 }
@@ -156,7 +162,6 @@ int RunRefresh(const QueryOptions& options)
     // Later refreshes of one run know what the earlier ones learnt, as a
     // second refresh in the window does.
     std::vector<RefreshSummary> runs;
-    std::vector<SERVER_INFO> servers;
     for (int run = 0; run < options.repeat.value_or(1); ++run) {
         HeadlessProgress progress;
         const auto started = std::chrono::steady_clock::now();
@@ -166,15 +171,14 @@ int RunRefresh(const QueryOptions& options)
         const auto scanStarted = progress.ScanStarted();
         const long long scanMs =
             scanStarted.time_since_epoch().count() == 0 ? 0 : milliseconds(ended - scanStarted);
-        servers = CopyServers(game);
-        runs.push_back(Summarise(servers, milliseconds(ended - started), scanMs));
+        runs.push_back(Summarise(game, milliseconds(ended - started), scanMs));
     }
 
     const RefreshSummary& summary = runs.back();
     if (options.json)
-        PrintJson(servers, runs);
+        PrintJson(game, runs);
     else
-        PrintText(servers, summary);
+        PrintText(game, summary);
     if (summary.answered == 0)
         std::fprintf(stderr, "valtorin-query: no server of %s answered\n", MasterName(game).c_str());
     return summary.answered > 0 ? EXIT_ANSWERED : EXIT_NO_ANSWER;

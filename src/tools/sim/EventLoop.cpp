@@ -1,8 +1,11 @@
 #include "tools/sim/EventLoop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+
+#include <ctime>
 #include <unistd.h>
 
 namespace sim {
@@ -42,7 +45,7 @@ void EventLoop::Remove(Endpoint& endpoint)
     epoll_ctl(m_epoll, EPOLL_CTL_DEL, endpoint.Fd(), nullptr);
 }
 
-void EventLoop::After(std::chrono::milliseconds delay, std::function<void()> work)
+void EventLoop::After(std::chrono::nanoseconds delay, std::function<void()> work)
 {
     m_timers.push(Timer{Clock::now() + delay, m_timerOrder++, std::move(work)});
 }
@@ -57,12 +60,14 @@ void EventLoop::Stop()
 
 void EventLoop::RunDueTimers()
 {
-    const Clock::time_point now = Clock::now();
+    Clock::time_point now = Clock::now();
     while (!m_timers.empty() && m_timers.top().due <= now) {
+        m_lateness.Note(now - m_timers.top().due);
         // Moved out before popping: the work may set new timers.
         std::function<void()> work = std::move(const_cast<Timer&>(m_timers.top()).work);
         m_timers.pop();
         work();
+        now = Clock::now();
     }
 }
 
@@ -80,10 +85,16 @@ bool EventLoop::RunUntil(Clock::time_point deadline)
         if (!m_timers.empty() && m_timers.top().due < wakeAt) {
             wakeAt = m_timers.top().due;
         }
-        // Rounded up, so a timer is never woken for a millisecond early and spun on.
-        auto waitUs = std::chrono::duration_cast<std::chrono::microseconds>(wakeAt - now).count();
-        int timeoutMs = static_cast<int>((waitUs + 999) / 1000);
-        int n = epoll_wait(m_epoll, events, kBatch, timeoutMs);
+        // To the nanosecond: a delayed reply leaves when it is due, not at
+        // the next whole millisecond.
+        const auto waitNs =
+            std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(wakeAt - now).count());
+        const timespec wait{static_cast<time_t>(waitNs / 1000000000), static_cast<long>(waitNs % 1000000000)};
+        int n = epoll_pwait2(m_epoll, events, kBatch, &wait, nullptr);
+        if (n < 0 && errno == ENOSYS) {
+            // Kernels before 5.11: whole milliseconds, rounded up so a timer is not spun on.
+            n = epoll_wait(m_epoll, events, kBatch, static_cast<int>((waitNs + 999999) / 1000000));
+        }
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -99,6 +110,8 @@ bool EventLoop::RunUntil(Clock::time_point deadline)
                 continue;
             }
             endpoint->OnReadable(*this);
+            // Replies falling due while many requests are read leave on time.
+            RunDueTimers();
         }
     }
     return true;

@@ -3,6 +3,8 @@
 // delayed work, and a wake-up descriptor so another thread can stop it.
 // Each kind of endpoint (game server, and later masters and HTTP) plugs in
 // through the Endpoint interface.
+#include "tools/sim/TimerLateness.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -39,8 +41,10 @@ public:
     void Remove(Endpoint& endpoint);
 
     // Runs `work` on the loop's thread once `delay` has passed.
-    void After(std::chrono::milliseconds delay, std::function<void()> work);
+    void After(std::chrono::nanoseconds delay, std::function<void()> work);
     size_t PendingTimers() const { return m_timers.size(); }
+    // How late the timers ran since the last Reset of it.
+    TimerLateness& Lateness() { return m_lateness; }
 
     // Serves until `deadline` or Stop(). Returns false when epoll failed.
     bool RunUntil(Clock::time_point deadline);
@@ -66,6 +70,7 @@ private:
     std::atomic<bool> m_stop{false};
     uint64_t m_timerOrder = 0;
     std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> m_timers;
+    TimerLateness m_lateness;
 };
 
 } // namespace sim

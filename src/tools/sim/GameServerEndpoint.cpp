@@ -1,5 +1,6 @@
 #include "tools/sim/GameServerEndpoint.h"
 
+#include "tools/sim/ArrivalStamp.h"
 #include "tools/sim/RconReplies.h"
 #include "tools/sim/Replies.h"
 
@@ -22,7 +23,14 @@ bool FromLoopback(const sockaddr_in& from)
 } // namespace
 
 GameServerEndpoint::GameServerEndpoint(const SimServer& server, int fd, const std::string* rconPassword)
-    : m_server(server), m_fd(fd), m_rconPassword(rconPassword), m_reply(BuildReply(server))
+    : m_server(server), m_route{fd, std::nullopt}, m_rconPassword(rconPassword), m_reply(BuildReply(server))
+{
+    StampArrivals(fd);
+}
+
+GameServerEndpoint::GameServerEndpoint(const SimServer& server, int fd, in_addr address,
+                                       const std::string* rconPassword)
+    : m_server(server), m_route{fd, address}, m_rconPassword(rconPassword), m_reply(BuildReply(server))
 {
 }
 
@@ -37,8 +45,7 @@ bool GameServerEndpoint::AnswerConsole(const uint8_t* data, size_t size, const s
     if (m_server.state == ServerState::Dead)
         return true;
     for (const std::string& datagram : RconReplies(m_server, *m_rconPassword, *request)) {
-        sendto(m_fd, datagram.data(), datagram.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&from),
-               sizeof from);
+        SendReply(m_route, datagram.data(), datagram.size(), from);
     }
     ++m_replies;
     return true;
@@ -46,7 +53,9 @@ bool GameServerEndpoint::AnswerConsole(const uint8_t* data, size_t size, const s
 
 GameServerEndpoint::~GameServerEndpoint()
 {
-    close(m_fd);
+    if (!m_route.source) {
+        close(m_route.fd); // a shared socket is its owner's to close
+    }
 }
 
 void GameServerEndpoint::OnReadable(EventLoop& loop)
@@ -55,45 +64,60 @@ void GameServerEndpoint::OnReadable(EventLoop& loop)
     for (int i = 0; i < 64; ++i) {
         uint8_t buffer[1500];
         sockaddr_in from{};
-        socklen_t fromSize = sizeof from;
-        ssize_t got = recvfrom(m_fd, buffer, sizeof buffer, MSG_DONTWAIT,
-                               reinterpret_cast<sockaddr*>(&from), &fromSize);
+        iovec vector{buffer, sizeof buffer};
+        alignas(cmsghdr) char control[kArrivalControlSize];
+        msghdr header{};
+        header.msg_name = &from;
+        header.msg_namelen = sizeof from;
+        header.msg_iov = &vector;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+        const ssize_t got = recvmsg(m_route.fd, &header, MSG_DONTWAIT);
         if (got < 0) {
             return; // drained (EAGAIN) or a transient error reported by the kernel
         }
         if (!FromLoopback(from)) {
             continue;
         }
-        if (AnswerConsole(buffer, static_cast<size_t>(got), from)) {
-            continue;
-        }
-        std::optional<int32_t> challenge = MatchRequest(m_server.game, buffer, static_cast<size_t>(got));
-        if (!challenge) {
-            continue;
-        }
-        ++m_requests;
-        if (m_server.state == ServerState::Dead) {
-            continue;
-        }
-        const bool standard = !IsIdTech4(m_server.game) || *challenge == 1;
-        if (m_server.delayMs <= 0) {
-            const std::string reply = standard ? std::string() : BuildReply(m_server, *challenge);
-            const std::string& bytes = standard ? m_reply : reply;
-            sendto(m_fd, bytes.data(), bytes.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), fromSize);
-            ++m_replies;
-            continue;
-        }
-        if (loop.PendingTimers() >= kMaxPendingReplies) {
-            continue;
-        }
-        auto reply = std::make_shared<std::string>(standard ? m_reply : BuildReply(m_server, *challenge));
-        int fd = m_fd;
-        loop.After(std::chrono::milliseconds(m_server.delayMs), [fd, from, reply] {
-            sendto(fd, reply->data(), reply->size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&from),
-                   sizeof from);
-        });
-        ++m_replies;
+        Answer(loop, buffer, static_cast<size_t>(got), from, ArrivedAgo(header));
     }
+}
+
+void GameServerEndpoint::Answer(EventLoop& loop, const uint8_t* data, size_t size, const sockaddr_in& from,
+                                std::chrono::nanoseconds arrivedAgo)
+{
+    if (AnswerConsole(data, size, from)) {
+        return;
+    }
+    std::optional<int32_t> challenge = MatchRequest(m_server.game, data, size);
+    if (!challenge) {
+        return;
+    }
+    ++m_requests;
+    if (m_server.state == ServerState::Dead) {
+        return;
+    }
+    const bool standard = !IsIdTech4(m_server.game) || *challenge == 1;
+    if (m_server.delayMs <= 0) {
+        const std::string reply = standard ? std::string() : BuildReply(m_server, *challenge);
+        const std::string& bytes = standard ? m_reply : reply;
+        SendReply(m_route, bytes.data(), bytes.size(), from);
+        m_lastLateness = arrivedAgo;
+        ++m_replies;
+        return;
+    }
+    if (loop.PendingTimers() >= kMaxPendingReplies) {
+        return;
+    }
+    auto reply = std::make_shared<std::string>(standard ? m_reply : BuildReply(m_server, *challenge));
+    const auto delay = std::chrono::milliseconds(m_server.delayMs) - arrivedAgo;
+    const auto due = EventLoop::Clock::now() + delay;
+    loop.After(delay, [this, route = m_route, from, reply, due] {
+        SendReply(route, reply->data(), reply->size(), from);
+        m_lastLateness = EventLoop::Clock::now() - due;
+    });
+    ++m_replies;
 }
 
 } // namespace sim

@@ -108,6 +108,7 @@ enum OptionId {
     kBasePort,
     kBind,
     kSpread,
+    kSharedPorts,
     kManifest,
     kRconPassword,
 };
@@ -131,6 +132,7 @@ const option kOptions[] = {
     {"base-port", required_argument, nullptr, kBasePort},
     {"bind", required_argument, nullptr, kBind},
     {"spread", required_argument, nullptr, kSpread},
+    {"shared-ports", no_argument, nullptr, kSharedPorts},
     {"manifest", required_argument, nullptr, kManifest},
     {"rcon-password", required_argument, nullptr, kRconPassword},
     {nullptr, 0, nullptr, 0},
@@ -275,6 +277,9 @@ std::string TakeOption(const OptionItem& item, SimOptions& o)
         }
         o.spread = static_cast<int>(n);
         break;
+    case kSharedPorts:
+        o.sharedPorts = true;
+        break;
     case kManifest:
         if (value.empty()) {
             return "--manifest needs a file name";
@@ -313,6 +318,9 @@ std::string UsageText()
            "                                   default 127.0.0.1)\n"
            "  --spread N                       game servers in turn on N addresses counting up\n"
            "                                   from --bind (1..64, default 1); masters stay on --bind\n"
+           "  --shared-ports                   one socket per port serves that port on all spread\n"
+           "                                   addresses (replies leave from the asked address),\n"
+           "                                   so N servers need N / spread descriptors\n"
            "  --manifest FILE                  write the manifest there (standard output still\n"
            "                                   gets \"ready\")\n"
            "  --brief-manifest                 leave out the player lines\n"
@@ -451,6 +459,7 @@ bool Simulator::Bind(std::string* error)
         m_http.reset();
         m_masters.clear();
         m_endpoints.clear();
+        m_sharedPorts.clear();
         return false;
     };
     if (!m_loop.Valid()) {
@@ -466,7 +475,8 @@ bool Simulator::Bind(std::string* error)
     // One descriptor per server, plus a few: standard streams, epoll, wake-up,
     // signals, the manifest file; with masters, their sockets and the HTTP
     // side's listener, wake-up pipe and connections.
-    const rlim_t needed = m_servers.size() + 16 + (m_options.masters ? kGameCount + 64 : 0);
+    const size_t perPort = m_options.sharedPorts ? static_cast<size_t>(m_options.spread) : 1;
+    const rlim_t needed = (m_servers.size() + perPort - 1) / perPort + 16 + (m_options.masters ? kGameCount + 64 : 0);
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
         if (limit.rlim_cur < limit.rlim_max) {
@@ -520,7 +530,10 @@ bool Simulator::Bind(std::string* error)
     };
     std::string why;
     m_endpoints.reserve(m_servers.size());
-    for (size_t i = 0; i < m_servers.size(); ++i) {
+    if (m_options.sharedPorts && !BindSharedPorts(address, why)) {
+        return fail(why);
+    }
+    for (size_t i = 0; i < m_servers.size() && !m_options.sharedPorts; ++i) {
         SimServer& server = m_servers[i];
         // --spread: the servers take the addresses from --bind on in turn.
         in_addr on = address;
@@ -567,6 +580,45 @@ bool Simulator::Bind(std::string* error)
     return true;
 }
 
+bool Simulator::BindSharedPorts(in_addr first, std::string& why)
+{
+    const size_t spread = static_cast<size_t>(m_options.spread);
+    const std::string* rconPassword = m_options.rconPassword ? &*m_options.rconPassword : nullptr;
+    int nextPort = m_options.basePort;
+    for (size_t i = 0; i < m_servers.size(); ++i) {
+        if (i % spread == 0) {
+            auto port = std::make_unique<SharedPortEndpoint>(static_cast<uint16_t>(nextPort), why);
+            // With --base-port, counting up past busy ports.
+            while (port->Fd() < 0 && nextPort != 0 && nextPort < 65535 &&
+                   (port->BindError() == EADDRINUSE || port->BindError() == EACCES)) {
+                port = std::make_unique<SharedPortEndpoint>(static_cast<uint16_t>(++nextPort), why);
+            }
+            if (port->Fd() < 0) {
+                return false;
+            }
+            if (nextPort != 0) {
+                ++nextPort;
+            }
+            if (!m_loop.Add(*port)) {
+                why = std::string("epoll: ") + std::strerror(errno);
+                return false;
+            }
+            m_sharedPorts.push_back(std::move(port));
+        }
+        SharedPortEndpoint& port = *m_sharedPorts.back();
+        SimServer& server = m_servers[i];
+        in_addr on = first;
+        on.s_addr = htonl(ntohl(first.s_addr) + static_cast<uint32_t>(i % spread));
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &on, text, sizeof text);
+        server.address = text;
+        server.port = port.Port();
+        m_endpoints.push_back(std::make_unique<GameServerEndpoint>(server, port.Fd(), on, rconPassword));
+        port.Serve(*m_endpoints.back(), on);
+    }
+    return true;
+}
+
 std::string Simulator::ManifestText() const
 {
     std::string text = ManifestHeader();
@@ -599,6 +651,17 @@ uint64_t Simulator::Requests() const
         n += master->Requests();
     }
     return n;
+}
+
+std::string Simulator::LatenessText() const
+{
+    std::string text;
+    for (const auto& endpoint : m_endpoints) {
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(endpoint->LastLateness()).count();
+        text += endpoint->Server().address + "\t" + std::to_string(endpoint->Server().port) + "\t" +
+                std::to_string(us) + "\n";
+    }
+    return text;
 }
 
 uint64_t Simulator::Replies() const

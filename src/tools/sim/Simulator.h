@@ -7,6 +7,7 @@
 #include "tools/sim/GameServerEndpoint.h"
 #include "tools/sim/HttpSite.h"
 #include "tools/sim/MasterEndpoint.h"
+#include "tools/sim/SharedPortEndpoint.h"
 #include "tools/sim/ServerModel.h"
 
 #include <array>
@@ -32,6 +33,7 @@ struct SimOptions {
     int basePort = 0;          // 0: the kernel picks each port
     std::string bindAddress = "127.0.0.1";
     int spread = 1;            // game servers on this many addresses from bindAddress on
+    bool sharedPorts = false;  // one socket per port for the servers of all `spread` addresses
     std::string manifestPath;  // empty: standard output
     bool manifestPlayers = true;
     // Masters: one UDP port per game with a UDP master, plus the HTTP list of
@@ -92,6 +94,9 @@ public:
 
     uint64_t Requests() const;
     uint64_t Replies() const;
+    // One line per game server: "address<TAB>port<TAB>microseconds", how much
+    // later than due its latest reply left.
+    std::string LatenessText() const;
 
     const std::vector<std::unique_ptr<MasterEndpoint>>& Masters() const { return m_masters; }
     // 0 when no HTTP side was asked for.
@@ -100,9 +105,14 @@ public:
     const std::string& ServerListText() const { return m_listText; }
 
 private:
+    // --shared-ports: server i on address i % spread, on the socket of port
+    // i / spread, one socket per port.
+    bool BindSharedPorts(in_addr first, std::string& why);
+
     SimOptions m_options;
     std::vector<SimServer> m_servers;
     std::vector<std::unique_ptr<GameServerEndpoint>> m_endpoints;
+    std::vector<std::unique_ptr<SharedPortEndpoint>> m_sharedPorts;
     std::vector<std::unique_ptr<MasterEndpoint>> m_masters;
     std::unique_ptr<HttpSite> m_http;
     std::string m_listText;

@@ -6,16 +6,19 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
 // Ends the loop on SIGTERM, SIGINT or SIGHUP, so the process always leaves
-// through the same orderly path.
+// through the same orderly path. SIGUSR1 prints how late the delayed replies
+// left since the last SIGUSR1 (a benchmark asks after each run) and runs
+// `onReport`.
 class SignalEndpoint : public sim::Endpoint {
 public:
-    explicit SignalEndpoint(int fd) : m_fd(fd) {}
+    SignalEndpoint(int fd, std::function<void()> onReport) : m_fd(fd), m_onReport(std::move(onReport)) {}
     ~SignalEndpoint() override { close(m_fd); }
     int Fd() const override { return m_fd; }
     void OnReadable(sim::EventLoop& loop) override
@@ -23,11 +26,21 @@ public:
         signalfd_siginfo info{};
         ssize_t ignored = read(m_fd, &info, sizeof info);
         (void)ignored;
+        if (info.ssi_signo == SIGUSR1) {
+            if (m_onReport) {
+                m_onReport();
+            }
+            std::fprintf(stderr, "vltr-sim: replies %s\n", loop.Lateness().Summary().c_str());
+            std::fflush(stderr);
+            loop.Lateness().Reset();
+            return;
+        }
         loop.Stop();
     }
 
 private:
     int m_fd;
+    std::function<void()> m_onReport;
 };
 
 bool WriteFileWhole(const std::string& path, const std::string& text)
@@ -67,6 +80,7 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGHUP);
+    sigaddset(&stopSignals, SIGUSR1);
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
 
     sim::Simulator simulator(*options);
@@ -74,7 +88,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vltr-sim: %s\n", error.c_str());
         return 1;
     }
-    SignalEndpoint signals(signalfd(-1, &stopSignals, SFD_NONBLOCK | SFD_CLOEXEC));
+    // With a manifest file, each server's latest lateness goes beside it, so
+    // a benchmark can take it off that server's ping.
+    std::function<void()> writeLateness;
+    if (!options->manifestPath.empty()) {
+        writeLateness = [&simulator, path = options->manifestPath + ".late"] {
+            WriteFileWhole(path, simulator.LatenessText());
+        };
+    }
+    SignalEndpoint signals(signalfd(-1, &stopSignals, SFD_NONBLOCK | SFD_CLOEXEC), writeLateness);
     if (signals.Fd() < 0 || !simulator.Loop().Add(signals)) {
         std::fprintf(stderr, "vltr-sim: cannot watch for signals\n");
         return 1;
