@@ -3,8 +3,8 @@
 #include "core/GameTable.h"
 #include "core/Text.h"
 #include "launch/DesktopEntry.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
-#include "storage/AtomicFile.h"
 
 #include <cerrno>
 #include <climits>
