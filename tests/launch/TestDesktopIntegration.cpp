@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "core/Text.h"
 #include "launch/DesktopEntry.h"
+#include "platform/Folders.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,19 @@ TEST_F(DesktopIntegration, ExecCarriesAnyFolderUnchanged)
                   (std::vector<std::string>{c.executable, "/tasktray"}))
             << c.folder;
     }
+}
+
+TEST_F(DesktopIntegration, InstalledTreeEntriesNameTheInstalledCommand)
+{
+    const std::string prefix = box.Path("prefix with space");
+    ASSERT_TRUE(CreateFolderWithParents(prefix + "/bin"));
+    ASSERT_TRUE(CreateFolderWithParents(prefix + "/share/valtorin"));
+    RegisterAutostart((prefix + "/bin").c_str());
+    RegisterUrlProtocols((prefix + "/bin").c_str());
+    EXPECT_EQ(ExecArgv(AutostartEntry(), ""),
+              (std::vector<std::string>{prefix + "/bin/valtorin", "/tasktray"}));
+    EXPECT_EQ(ExecArgv(UrlEntry(), "et://192.0.2.1:27960/"),
+              (std::vector<std::string>{prefix + "/bin/valtorin", "et://192.0.2.1:27960/"}));
 }
 
 TEST_F(DesktopIntegration, FolderAnEntryCannotCarryWritesNothing)
