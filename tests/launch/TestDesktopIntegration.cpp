@@ -6,6 +6,7 @@
 #include "launch/DesktopEntry.h"
 #include "platform/Folders.h"
 #include "support/Sandbox.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -348,6 +349,31 @@ TEST_F(DesktopIntegration, WrittenEntriesPassDesktopFileValidate)
     for (const std::string& path : {AutostartEntry(), UrlEntry()}) {
         std::string command = "desktop-file-validate '" + path + "' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << path;
+    }
+}
+
+// The menu entry the package installs handles the schemes the program registers
+// at run time, starts the installed command, and both it and the AppStream
+// metadata pass their validators.
+TEST_F(DesktopIntegration, ShippedEntryMatchesTheProgramAndValidates)
+{
+    const std::string shipped = VLTR_SOURCE_DIR "/assets/desktop/valtorin.desktop";
+    RegisterUrlProtocols("/usr/bin");
+    GKeyFile* file = g_key_file_new();
+    ASSERT_TRUE(g_key_file_load_from_file(file, shipped.c_str(), G_KEY_FILE_NONE, nullptr)) << shipped;
+    gchar* mimeTypes = g_key_file_get_string(file, "Desktop Entry", "MimeType", nullptr);
+    EXPECT_STREQ(mimeTypes, kAllSchemes);
+    g_free(mimeTypes);
+    g_key_file_free(file);
+    EXPECT_EQ(ExecArgv(shipped, "q3://127.0.0.1:27960/"),
+              (std::vector<std::string>{"valtorin", "q3://127.0.0.1:27960/"}));
+
+    if (ToolInstalled("desktop-file-validate")) {
+        EXPECT_EQ(std::system(("desktop-file-validate '" + shipped + "'").c_str()), 0);
+    }
+    if (ToolInstalled("appstreamcli")) {
+        const std::string metainfo = VLTR_SOURCE_DIR "/assets/desktop/org.example.valtorin.metainfo.xml";
+        EXPECT_EQ(std::system(("appstreamcli validate --no-net '" + metainfo + "' >/dev/null").c_str()), 0);
     }
 }
 
