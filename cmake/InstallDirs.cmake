@@ -3,6 +3,7 @@
 # program's data in share/valtorin/. The executables find the libraries through
 # a relative RPATH, so an installed tree works wherever it is unpacked.
 include(GNUInstallDirs)
+find_program(VLTR_GZIP gzip REQUIRED) # the manual pages and the changelog are installed compressed
 
 if(CMAKE_LIBRARY_ARCHITECTURE)
   set(VLTR_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}/valtorin")

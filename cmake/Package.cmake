@@ -3,7 +3,6 @@
 # changelog and the copyright file Debian expects in usr/share/doc/valtorin/.
 
 set(vltr_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/valtorin")
-find_program(VLTR_GZIP gzip REQUIRED)
 set(vltr_changelog_gz "${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz")
 add_custom_command(
   OUTPUT "${vltr_changelog_gz}"

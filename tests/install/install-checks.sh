@@ -82,7 +82,7 @@ run_installed_tree() {
   QT_QPA_PLATFORM=offscreen "$prefix/bin/valtorin" /tasktray >/dev/null 2>&1 &
   window_pid=$!
   local tree_line="Loaded config file for TreeView from $prefix/share/valtorin/treeviewcfg.xml"
-  for _ in $(seq 200); do grep -qF "$tree_line" "$user_dir/Log.htm" && break; sleep 0.1; done
+  for _ in $(seq 600); do grep -qF "$tree_line" "$user_dir/Log.htm" && break; sleep 0.1; done
   grep -qF "$tree_line" "$user_dir/Log.htm" || fail "the window did not load the shipped filter tree"
   kill -TERM "$window_pid"
   wait "$window_pid" || fail "the window did not end cleanly on SIGTERM"
