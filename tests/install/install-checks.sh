@@ -68,7 +68,8 @@ run_installed_tree() {
   answer="$("$prefix/bin/valtorin-query" --game q3 "127.0.0.1:$port")" ||
     fail "valtorin-query found no server at 127.0.0.1:$port"
   [[ "$answer" == *"$map"* ]] || fail "the answer of 127.0.0.1:$port does not show its map $map: $answer"
-  kill "$sim_pid" && sim_pid=""
+  kill "$sim_pid" 2>/dev/null || true
+  sim_pid=""
 
   # The country table shipped with the data was used: none was converted into the user folder.
   if [ -e "$prefix/share/valtorin/dbip-country-ipv4-num.csv" ]; then
@@ -84,6 +85,8 @@ run_installed_tree() {
   local tree_line="Loaded config file for TreeView from $prefix/share/valtorin/treeviewcfg.xml"
   for _ in $(seq 600); do grep -qF "$tree_line" "$user_dir/Log.htm" && break; sleep 0.1; done
   grep -qF "$tree_line" "$user_dir/Log.htm" || fail "the window did not load the shipped filter tree"
+  # Stopped once it is up (its SIGTERM handling starts with it).
+  for _ in $(seq 600); do grep -qF "InitInstance..." "$user_dir/Log.htm" && break; sleep 0.1; done
   kill -TERM "$window_pid"
   wait "$window_pid" || fail "the window did not end cleanly on SIGTERM"
   window_pid=""
