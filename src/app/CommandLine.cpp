@@ -3,8 +3,32 @@
 #include "core/GameTable.h"
 #include "core/HostPort.h"
 #include "core/Text.h"
+#include "core/Version.h"
 
 #include <cstring>
+
+std::string InformationRequestText(const std::vector<std::string>& args)
+{
+    if (args.size() != 1)
+        return {};
+    if (args[0] == "--version")
+        return std::string("valtorin ") + VLTR_VERSION + "\n";
+    if (args[0] != "--help" && args[0] != "-h")
+        return {};
+    return std::string("valtorin ") + VLTR_VERSION +
+           ": browser for Quake III-family and idTech 4 game servers\n\n"
+           "usage: valtorin                 open the window\n"
+           "       valtorin /tasktray       start hidden in the notification area\n"
+           "       valtorin SCHEME://HOST[:PORT]/\n"
+           "                                join that server and end (schemes: et, etqw,\n"
+           "                                q3, q4, rtcw, cod, cod2, warsow, cod4)\n"
+           "       valtorin --help | --version\n\n"
+           "  --help, -h         print this text\n"
+           "  --version          print the version\n\n"
+           "A second start while one copy runs only tells the user. Files:\n"
+           "~/.local/share/VLTR/ (settings, server lists, Log.htm).\n"
+           "See valtorin(1) and valtorin-query(1).\n";
+}
 
 bool IsTrayStart(const std::string& commandLine)
 {

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+// "--help" (or "-h") and "--version" as the only argument: the text to print
+// and end with, before any window or folder is touched. Empty for any other
+// command line.
+std::string InformationRequestText(const std::vector<std::string>& args);
+
 // True when the text from the first '/' to the end is exactly "/tasktray".
 bool IsTrayStart(const std::string& commandLine);
 

@@ -4,7 +4,7 @@
 #include "core/GameTable.h"
 #include "core/Paths.h"
 #include "core/Text.h"
-#include "storage/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "storage/Settings.h"
 
 #include <tinyxml2.h>

@@ -1,9 +1,9 @@
 #include "browse/ServerCells.h"
 
-#include "browse/CountryFlags.h"
 #include "browse/PlayerSlots.h"
 #include "core/GameTable.h"
 #include "core/Text.h"
+#include "landivo/CountryFlags.h"
 #include "protocol/ColorCodes.h"
 #include "protocol/GameTypes.h"
 #include "core/ServerCollection.h"

@@ -1,6 +1,6 @@
 #include "buddies/BuddyFile.h"
 
-#include "storage/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "core/GameTable.h"
 
+#include "core/NativeGames.h"
 #include "core/SettingsLock.h"
 #include "core/Text.h"
 #include "platform/WineRegistry.h"
@@ -91,8 +92,14 @@ int GameOfCollection(const SERVER_COLLECTION& servers)
 
 namespace {
 
-// One record with its built-in defaults and the probe results; run-time fields zero.
-void FillDefaults(GAME_INFO& game, int g)
+// Where InitGameTable found each game, for the options dialog. Under SettingsLock().
+std::string g_foundAt[MAX_GAMES];
+
+// One record with its built-in defaults and the probe results (the Wine
+// registry first, then a native build); run-time fields zero. `foundAt` says
+// where an installed game was found, empty when none was.
+void FillDefaults(GAME_INFO& game, int g, const std::vector<std::string>& flatpakApps,
+                  std::string& foundAt)
 {
     std::memset(&game, 0, sizeof(game));
     const GameDefaults& d = kDefaults[g];
@@ -126,6 +133,15 @@ void FillDefaults(GAME_INFO& game, int g)
         break;
     default:
         break;
+    }
+    foundAt = game.Active ? "Wine registry" : "";
+    if (!game.Active) {
+        NativeGame native = FindNativeGame(g, flatpakApps);
+        if (!native.path.empty()) {
+            CopyText(game.Path, native.path);
+            game.Active = 1;
+            foundAt = native.where;
+        }
     }
     CopyText(game.ServerListFile, d.serverListFile);
 }
@@ -188,13 +204,24 @@ GAME_INFO GameSettingsSnapshot(int game)
 void InitGameTable()
 {
     GAME_INFO defaults[MAX_GAMES];
+    std::string foundAt[MAX_GAMES];
+    const std::vector<std::string> flatpakApps = InstalledFlatpakApps();
     for (int g = 0; g < MAX_GAMES; ++g)
-        FillDefaults(defaults[g], g);
+        FillDefaults(defaults[g], g, flatpakApps, foundAt[g]);
     {
         std::unique_lock lock(SettingsLock());
         for (int g = 0; g < MAX_GAMES; ++g) {
             CopyConfiguredFields(GameTable[g], defaults[g]);
             GameTable[g].Servers = &g_collections[g];
+            g_foundAt[g] = foundAt[g];
         }
     }
+}
+
+std::string GameFoundAt(int game)
+{
+    if (game < 0 || game >= MAX_GAMES)
+        return {};
+    std::shared_lock lock(SettingsLock());
+    return g_foundAt[game];
 }

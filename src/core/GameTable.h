@@ -21,6 +21,7 @@
 // Restoring the defaults keeps all four run-time fields.
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 struct SERVER_COLLECTION;
 
@@ -84,13 +85,19 @@ extern GAME_INFO GameTable[MAX_GAMES];
 extern std::atomic<GameIndex> g_currentGame;
 
 // Sets the configured fields of the nine records to their built-in defaults
-// and probes the Wine registry for installed games. The run-time fields
+// and probes for installed games: the Wine registry, then a native build
+// (core/NativeGames.h), which becomes the game's Path and makes it active. The run-time fields
 // (ServerCount, TreeItem, ScanIndex) keep their values and Servers names the
 // game's collection, so a scan or rebuild under way goes on undisturbed.
 // Writes under SettingsLock(); the probes run before it is taken. Desktop
 // integration (the URL schemes) is the program's start-up's business, never
 // the table's: headless tools fill the table too.
 void InitGameTable();
+
+// Where the last InitGameTable found game `game` installed ("Wine registry",
+// "on PATH: /usr/games/ioquake3", "Flatpak application <id>"); empty when it
+// found none. Any thread.
+std::string GameFoundAt(int game);
 
 // Copies every configured field of `from` into `to`, leaving the run-time
 // fields of `to` (ServerCount, TreeItem, Servers, ScanIndex) untouched and

@@ -2,9 +2,9 @@
 #include "landivo/Landivo.h"
 
 #include "landivo/LandivoTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/System.h"
-#include "storage/AtomicFile.h"
 
 #include <algorithm>
 #include <atomic>

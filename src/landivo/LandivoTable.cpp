@@ -1,6 +1,6 @@
 #include "landivo/LandivoTable.h"
 
-#include "browse/CountryFlags.h"
+#include "landivo/CountryFlags.h"
 #include "landivo/CountryNames.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "core/GameTable.h"
 #include "core/Text.h"
 #include "launch/DesktopEntry.h"
+#include "platform/AtomicFile.h"
 #include "platform/Folders.h"
-#include "storage/AtomicFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -35,10 +35,12 @@ std::string UserDataHome()
     return base;
 }
 
-// The entries always name "Valtorin", whatever the running file is called.
+// The entries name the window's command, whatever the running file is called:
+// "valtorin" in an installed tree, the build's "Valtorin" otherwise.
 std::string ExecutablePath(const char* exeFolder)
 {
-    return WithTrailingSlash(exeFolder ? exeFolder : "") + "Valtorin";
+    const std::string folder = exeFolder ? exeFolder : "";
+    return WithTrailingSlash(folder) + (IsInstalledLayout(folder) ? "valtorin" : "Valtorin");
 }
 
 // The whole file, an empty text when it does not exist, nothing when it

@@ -2,6 +2,7 @@
 
 #include "core/EventLog.h"
 #include "core/MessageBox.h"
+#include "core/NativeGames.h"
 #include "core/Text.h"
 #include "platform/Folders.h"
 #include "platform/Spawn.h"
@@ -169,6 +170,9 @@ std::string HostPathOf(const std::string& path)
 
 std::vector<std::string> ProgramCommand(const std::string& path)
 {
+    // A Flatpak game found installed: "flatpak run <id>", flatpak from $PATH.
+    if (path.rfind(kFlatpakRunPrefix, 0) == 0)
+        return SplitCommandWords(path);
     if (!IsWindowsProgram(path))
         return {Absolute(path)};
     std::vector<std::string> words = SplitCommandWords(FieldText(AppSettings.WineCommand));

@@ -59,7 +59,24 @@ std::string LocateExecutableFolder()
     std::string overridden = EnvOrEmpty("VALTORIN_EXE_DIR");
     if (!overridden.empty())
         return WithoutTrailingSlash(overridden);
-    return RunningExecutableFolder();
+    return ProgramFolderFor(RunningExecutableFolder());
+}
+
+bool IsInstalledLayout(const std::string& exeFolder)
+{
+    const std::string folder = WithoutTrailingSlash(exeFolder);
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos || folder.compare(slash + 1, std::string::npos, "bin") != 0)
+        return false;
+    return IsFolder(folder.substr(0, slash) + "/share/valtorin");
+}
+
+std::string ProgramFolderFor(const std::string& exeFolder)
+{
+    const std::string folder = WithoutTrailingSlash(exeFolder);
+    if (!IsInstalledLayout(folder))
+        return folder;
+    return folder.substr(0, folder.rfind('/')) + "/share/valtorin";
 }
 
 std::string RunningExecutableFolder()

@@ -1,7 +1,10 @@
 #pragma once
 // Where the program's files live on Linux.
 //
-// Executable folder: from /proc/self/exe, without a trailing slash.
+// Program folder:    the program's shipped data, without a trailing slash: beside the
+//                    executable in a build tree, <prefix>/share/valtorin when the executable
+//                    sits in <prefix>/bin of an installed tree (found from /proc/self/exe,
+//                    so an installed tree works wherever it is unpacked).
 // User data folder:  $XDG_DATA_HOME/VLTR/ (default ~/.local/share/VLTR/), with a trailing slash.
 // Common data folder: first entry of $XDG_DATA_DIRS + /VLTR/ (default /usr/local/share/VLTR/).
 // VALTORIN_EXE_DIR, VALTORIN_USER_DIR and VALTORIN_COMMON_DIR override each of them
@@ -9,6 +12,10 @@
 #include <string>
 
 std::string LocateExecutableFolder();
+// The program folder that belongs to an executable in `exeFolder`.
+std::string ProgramFolderFor(const std::string& exeFolder);
+// True when `exeFolder` is the bin/ of an installed tree (<prefix>/share/valtorin beside it).
+bool IsInstalledLayout(const std::string& exeFolder);
 // The running program's own folder, from /proc/self/exe whatever
 // VALTORIN_EXE_DIR says: what the desktop must start.
 std::string RunningExecutableFolder();

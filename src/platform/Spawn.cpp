@@ -73,18 +73,18 @@ bool SpawnDetached(const std::vector<std::string>& argv, const std::string& work
     return true;
 }
 
-std::string FindExecutable(const std::string& name)
-{
-    if (name.empty())
-        return {};
-    auto executable = [](const std::string& path) {
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-               ::access(path.c_str(), X_OK) == 0;
-    };
-    if (name.find('/') != std::string::npos)
-        return executable(name) ? name : std::string();
+namespace {
 
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The first executable `name` in the folders of $PATH; an empty part means
+// the current folder, relative parts count only when `relativeToo`.
+std::string SearchPath(const std::string& name, bool relativeToo)
+{
     const char* path = std::getenv("PATH");
     std::string list = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
     size_t start = 0;
@@ -92,13 +92,29 @@ std::string FindExecutable(const std::string& name)
         size_t end = list.find(':', start);
         if (end == std::string::npos)
             end = list.size();
-        std::string folder = list.substr(start, end - start);
-        if (folder.empty())
-            folder = ".";
+        const std::string folder = end > start ? list.substr(start, end - start) : std::string(".");
         std::string candidate = folder + "/" + name;
-        if (executable(candidate))
+        if ((relativeToo || folder[0] == '/') && IsExecutableFile(candidate))
             return candidate;
         start = end + 1;
     }
     return {};
+}
+
+} // namespace
+
+std::string FindExecutable(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    if (name.find('/') != std::string::npos)
+        return IsExecutableFile(name) ? name : std::string();
+    return SearchPath(name, true);
+}
+
+std::string FindInstalledCommand(const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return {};
+    return SearchPath(name, false);
 }

@@ -14,3 +14,8 @@ bool SpawnDetached(const std::vector<std::string>& argv, const std::string& work
 // The full path of an executable named `name` on $PATH (or `name` itself when
 // it contains a '/' and is executable); empty when there is none.
 std::string FindExecutable(const std::string& name);
+
+// An installed command named `name` (no '/') in an absolute folder of $PATH:
+// empty and relative parts are skipped, since what they find depends on the
+// current folder. Empty when there is none.
+std::string FindInstalledCommand(const std::string& name);

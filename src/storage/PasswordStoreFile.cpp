@@ -7,7 +7,7 @@
 
 #include "core/GameTable.h"
 #include "core/Paths.h"
-#include "storage/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <cerrno>
 #include <climits>

@@ -6,7 +6,7 @@
 #include "core/Paths.h"
 #include "core/Text.h"
 #include "core/ServerCollection.h"
-#include "storage/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "storage/PasswordStore.h"
 
 #include <cstdio>

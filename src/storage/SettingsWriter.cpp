@@ -6,7 +6,7 @@
 #include "core/SettingsLock.h"
 #include "core/Text.h"
 #include "core/Version.h"
-#include "storage/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "storage/Settings.h"
 #include "storage/SettingsFormat.h"
 

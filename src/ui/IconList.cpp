@@ -1,8 +1,8 @@
 #include "ui/IconList.h"
 
-#include "browse/CountryFlags.h"
 #include "core/GameTable.h"
 #include "core/Paths.h"
+#include "landivo/CountryFlags.h"
 #include "platform/Pictures.h"
 #include "ui/GameBadge.h"
 

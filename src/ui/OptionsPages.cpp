@@ -268,6 +268,12 @@ void OptionsPage::BuildGame()
     QPushButton* browse = BrowseButton(group, 1015);
     connect(browse, &QPushButton::clicked, this, [this] { BrowseForExecutable(m_gamePath, "ET exe (*.exe)"); });
     form->addRow("Executable", Row(group, m_gamePath, browse));
+    // Where the installed game was found (Wine, PATH, Flatpak), so a filled-in
+    // path explains itself.
+    const std::string foundAt = GameFoundAt(m_item - OPTIONS_FIRST_GAME);
+    auto* found = new QLabel(foundAt.empty() ? QString("Not found installed") : Text(foundAt), group);
+    found->setObjectName("gameFoundAt");
+    form->addRow("Found", found);
     m_gameCmd = Edit(group, 1066, Text(FieldText(game.Cmd)));
     form->addRow("Command", m_gameCmd);
     m_masterServer = Edit(group, 1006, Text(FieldText(game.MasterServer)));

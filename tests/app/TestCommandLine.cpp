@@ -2,9 +2,25 @@
 #include "app/CommandLine.h"
 #include "core/GameTable.h"
 #include "core/Text.h"
+#include "core/Version.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
+
+// Only a lone --help, -h or --version is answered before the window starts;
+// anything else goes on to the tray start and game link forms.
+TEST(CommandLineTest, InformationRequestsAreTheOnlyArgument)
+{
+    const std::string help = InformationRequestText({"--help"});
+    EXPECT_NE(help.find("usage: valtorin"), std::string::npos) << help;
+    EXPECT_EQ(InformationRequestText({"-h"}), help);
+    EXPECT_EQ(InformationRequestText({"--version"}), std::string("valtorin ") + VLTR_VERSION + "\n");
+    const std::vector<std::vector<std::string>> others = {
+        {}, {"/tasktray"}, {"et://192.0.2.1:27960/"}, {"--help", "/tasktray"}, {"--versions"}, {"help"},
+    };
+    for (const auto& args : others)
+        EXPECT_EQ(InformationRequestText(args), "") << (args.empty() ? "(none)" : args[0]);
+}
 
 TEST(CommandLineTest, TrayStartIsTheTextFromTheFirstSlash)
 {

@@ -3,9 +3,9 @@
 
 #include "TestPaths.h"
 
-#include "browse/CountryFlags.h"
 #include "browse/FilterToggles.h"
 #include "browse/ServerFilter.h"
+#include "landivo/CountryFlags.h"
 #include "protocol/GameTypes.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The 176-code flag table and the flag pictures the build makes from it.
-#include "browse/CountryFlags.h"
+#include "landivo/CountryFlags.h"
 #include "support/Sandbox.h"
 #include "TestPaths.h"
 

@@ -2,7 +2,7 @@
 // by the build: converted as the program does it, then checked row by row.
 #include "LandivoTestSupport.h"
 
-#include "browse/CountryFlags.h"
+#include "landivo/CountryFlags.h"
 #include "landivo/Landivo.h"
 #include "support/Sandbox.h"
 #include "TestPaths.h"

@@ -4,7 +4,9 @@
 #include "core/Paths.h"
 #include "core/Text.h"
 #include "launch/DesktopEntry.h"
+#include "platform/Folders.h"
 #include "support/Sandbox.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,19 @@ TEST_F(DesktopIntegration, ExecCarriesAnyFolderUnchanged)
                   (std::vector<std::string>{c.executable, "/tasktray"}))
             << c.folder;
     }
+}
+
+TEST_F(DesktopIntegration, InstalledTreeEntriesNameTheInstalledCommand)
+{
+    const std::string prefix = box.Path("prefix with space");
+    ASSERT_TRUE(CreateFolderWithParents(prefix + "/bin"));
+    ASSERT_TRUE(CreateFolderWithParents(prefix + "/share/valtorin"));
+    RegisterAutostart((prefix + "/bin").c_str());
+    RegisterUrlProtocols((prefix + "/bin").c_str());
+    EXPECT_EQ(ExecArgv(AutostartEntry(), ""),
+              (std::vector<std::string>{prefix + "/bin/valtorin", "/tasktray"}));
+    EXPECT_EQ(ExecArgv(UrlEntry(), "et://192.0.2.1:27960/"),
+              (std::vector<std::string>{prefix + "/bin/valtorin", "et://192.0.2.1:27960/"}));
 }
 
 TEST_F(DesktopIntegration, FolderAnEntryCannotCarryWritesNothing)
@@ -334,6 +349,31 @@ TEST_F(DesktopIntegration, WrittenEntriesPassDesktopFileValidate)
     for (const std::string& path : {AutostartEntry(), UrlEntry()}) {
         std::string command = "desktop-file-validate '" + path + "' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << path;
+    }
+}
+
+// The menu entry the package installs handles the schemes the program registers
+// at run time, starts the installed command, and both it and the AppStream
+// metadata pass their validators.
+TEST_F(DesktopIntegration, ShippedEntryMatchesTheProgramAndValidates)
+{
+    const std::string shipped = VLTR_SOURCE_DIR "/assets/desktop/valtorin.desktop";
+    RegisterUrlProtocols("/usr/bin");
+    GKeyFile* file = g_key_file_new();
+    ASSERT_TRUE(g_key_file_load_from_file(file, shipped.c_str(), G_KEY_FILE_NONE, nullptr)) << shipped;
+    gchar* mimeTypes = g_key_file_get_string(file, "Desktop Entry", "MimeType", nullptr);
+    EXPECT_STREQ(mimeTypes, kAllSchemes);
+    g_free(mimeTypes);
+    g_key_file_free(file);
+    EXPECT_EQ(ExecArgv(shipped, "q3://127.0.0.1:27960/"),
+              (std::vector<std::string>{"valtorin", "q3://127.0.0.1:27960/"}));
+
+    if (ToolInstalled("desktop-file-validate")) {
+        EXPECT_EQ(std::system(("desktop-file-validate '" + shipped + "'").c_str()), 0);
+    }
+    if (ToolInstalled("appstreamcli")) {
+        const std::string metainfo = VLTR_SOURCE_DIR "/assets/desktop/org.example.valtorin.metainfo.xml";
+        EXPECT_EQ(std::system(("appstreamcli validate --no-net '" + metainfo + "' >/dev/null").c_str()), 0);
     }
 }
 

@@ -73,6 +73,20 @@ TEST_F(LaunchTest, NativeGameRunsInItsFolderWithExactArguments)
         << "the executable path is logged";
 }
 
+TEST_F(LaunchTest, FlatpakGameRunsThroughFlatpakRun)
+{
+    FakeProgram("bin", "flatpak");
+    box.SetEnv("PATH", box.Path("bin") + ":/usr/bin:/bin");
+    GAME_INFO game{};
+    CopyText(game.Path, "flatpak run org.ioquake3.ioquake3");
+
+    ASSERT_TRUE(LaunchGame(game, {"+connect", "127.0.0.1:27960"}));
+    std::vector<ProgramRun> runs = WaitForRuns("flatpak");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].args, (Words{"run", "org.ioquake3.ioquake3", "+connect", "127.0.0.1:27960"}));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(LaunchTest, WindowsProgramsRunThroughWineInTheirPrefixFolder)
 {
     CopyText(AppSettings.WineCommand, FakeProgram("bin", "wine"));

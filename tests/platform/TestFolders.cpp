@@ -55,3 +55,35 @@ TEST(Folders, CreatesParentsAndAcceptsExistingFolder)
     WriteWholeFile(sandbox.Path("file"), "x");
     EXPECT_FALSE(CreateFolderWithParents(sandbox.Path("file/sub/")));
 }
+
+// The data sits beside the executable in a build tree and in <prefix>/share/valtorin
+// when the executable is in <prefix>/bin; the prefix may hold spaces and non-ASCII.
+TEST(Folders, ProgramFolderFollowsTheLayout)
+{
+    Sandbox sandbox;
+    const std::string installed = sandbox.Path("Spiele für alle/usr");
+    ASSERT_TRUE(CreateFolderWithParents(installed + "/bin"));
+    ASSERT_TRUE(CreateFolderWithParents(installed + "/share/valtorin"));
+    const std::string build = sandbox.Path("build/bin");
+    ASSERT_TRUE(CreateFolderWithParents(build));
+    const std::string binWithoutData = sandbox.Path("other/bin");
+    ASSERT_TRUE(CreateFolderWithParents(binWithoutData));
+
+    struct Case {
+        std::string exeFolder;
+        bool installedLayout;
+        std::string programFolder;
+    };
+    const Case cases[] = {
+        {installed + "/bin", true, installed + "/share/valtorin"},
+        {installed + "/bin/", true, installed + "/share/valtorin"},
+        {build, false, build},
+        {binWithoutData, false, binWithoutData},
+        {installed + "/share", false, installed + "/share"},
+        {"/", false, "/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsInstalledLayout(c.exeFolder), c.installedLayout) << c.exeFolder;
+        EXPECT_EQ(ProgramFolderFor(c.exeFolder), c.programFolder) << c.exeFolder;
+    }
+}

@@ -2,6 +2,7 @@
 #include "core/GameTable.h"
 #include "core/Paths.h"
 #include "core/Text.h"
+#include "platform/Folders.h"
 #include "storage/Settings.h"
 #include "support/Sandbox.h"
 #include "support/WithoutRoot.h"
@@ -946,3 +947,26 @@ TEST_F(UnwritableSettingsTest, ReadOnlyFolderKeepsTheOldFile)
 }
 
 } // namespace
+
+// A native game found installed fills the table's defaults (a first start
+// takes it); a path in the settings file is the user's and stays.
+TEST_F(SettingsTest, NativeGameFillsOnlyWhatTheFileLeavesUnset)
+{
+    const std::string bin = sandbox.Path("games bin");
+    ASSERT_TRUE(CreateFolderWithParents(bin));
+    WriteWholeFile(bin + "/ioquake3", "#!/bin/sh\n");
+    ::chmod((bin + "/ioquake3").c_str(), 0755);
+    sandbox.SetEnv("PATH", bin);
+
+    ASSERT_EQ(LoadSettings(), 1); // no file yet
+    EXPECT_EQ(GameTable[GAME_Q3].Path, bin + "/ioquake3");
+    EXPECT_TRUE(GameTable[GAME_Q3].Active);
+
+    std::string games;
+    for (int g = 0; g < MAX_GAMES; ++g)
+        games += g == GAME_Q3 ? GameXml({{"Path", "/home/me/q3/quake3e"}, {"Active", "0"}})
+                              : GameXml({{"GameName", "G" + std::to_string(g)}});
+    ASSERT_EQ(LoadFrom(ConfigXml("<Games>" + games + "</Games>")), 0);
+    EXPECT_STREQ(GameTable[GAME_Q3].Path, "/home/me/q3/quake3e");
+    EXPECT_FALSE(GameTable[GAME_Q3].Active);
+}

@@ -214,6 +214,25 @@ TEST_F(OptionsDialogTest, BrowsingForAGameOffersEveryFileFirst)
     EXPECT_EQ(filter, "All (*)"); // a native program has no ".exe"
 }
 
+TEST_F(OptionsDialogTest, GamePageShowsWhereTheGameWasFound)
+{
+    const std::string bin = m_sandbox.Path("games bin");
+    std::filesystem::create_directories(bin);
+    WriteWholeFile(bin + "/ioquake3", "#!/bin/sh\n");
+    std::filesystem::permissions(bin + "/ioquake3", std::filesystem::perms::owner_all);
+    m_sandbox.SetEnv("PATH", bin);
+    InitGameTable();
+
+    OptionsDialog dialog(nullptr);
+    Select(dialog, "Quake 3");
+    EXPECT_EQ(Control<QLineEdit>(dialog, 1014)->text().toStdString(), bin + "/ioquake3");
+    auto* found = dialog.ShownPage()->findChild<QLabel*>("gameFoundAt");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->text().toStdString(), "on PATH: " + bin + "/ioquake3");
+    Select(dialog, "Quake 4");
+    EXPECT_EQ(dialog.ShownPage()->findChild<QLabel*>("gameFoundAt")->text(), "Not found installed");
+}
+
 TEST_F(OptionsDialogTest, CancelDropsTheEdits)
 {
     OptionsDialog dialog(nullptr);

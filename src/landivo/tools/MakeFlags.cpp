@@ -4,7 +4,7 @@
 // substituted; "le" and "zz" get a plain grey flag of our own.
 //
 // Usage: vltr-makeflags <folder of the 16x11 GIFs> <output folder>
-#include "browse/CountryFlags.h"
+#include "landivo/CountryFlags.h"
 
 #include <FreeImage.h>
 

@@ -1,4 +1,4 @@
-#include "storage/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>

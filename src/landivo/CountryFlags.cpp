@@ -1,4 +1,4 @@
-#include "browse/CountryFlags.h"
+#include "landivo/CountryFlags.h"
 
 #include <strings.h>
 
