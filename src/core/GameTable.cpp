@@ -225,3 +225,10 @@ std::string GameFoundAt(int game)
     std::shared_lock lock(SettingsLock());
     return g_foundAt[game];
 }
+
+const char* BuiltInGamePath(int game)
+{
+    if (game < 0 || game >= MAX_GAMES)
+        return "";
+    return kDefaults[game].path;
+}

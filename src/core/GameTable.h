@@ -99,6 +99,11 @@ void InitGameTable();
 // found none. Any thread.
 std::string GameFoundAt(int game);
 
+// The built-in executable path of game `game` (before any probe), "" when it
+// has none or `game` is out of range. A settings file holding this path still
+// means "the user has set none".
+const char* BuiltInGamePath(int game);
+
 // Copies every configured field of `from` into `to`, leaving the run-time
 // fields of `to` (ServerCount, TreeItem, Servers, ScanIndex) untouched and
 // unread in `from`.

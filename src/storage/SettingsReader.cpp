@@ -10,6 +10,7 @@
 #include "storage/SettingsFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -117,7 +118,8 @@ void ReadSettingsList(const XMLElement* root, const char* list, const SettingsKe
 }
 
 // Games are matched by position: the j-th element under "Games" is game j.
-void ReadGames(const XMLElement* root)
+// `foundInstalled[j]` says a probe found game j installed.
+void ReadGames(const XMLElement* root, const std::array<bool, MAX_GAMES>& foundInstalled)
 {
     const XMLElement* games = root->FirstChildElement("Games");
     const XMLElement* game = games ? games->FirstChildElement() : nullptr;
@@ -125,11 +127,17 @@ void ReadGames(const XMLElement* root)
         const XMLElement* first = game->FirstChildElement();
         if (!first)
             break;
+        char probedPath[sizeof(GameTable[j].Path)];
+        CopyText(probedPath, GameTable[j].Path);
         for (const GameDataKey& key : kGameDataKeys) {
             if (key.readBack)
                 std::visit([&](auto member) { ReadListValue(first, key.name, GameTable[j].*member); },
                            key.field);
         }
+        // Every save writes each game's path, the untouched default too: a
+        // build installed since then is the user's game, not that default.
+        if (foundInstalled[j] && std::strcmp(GameTable[j].Path, BuiltInGamePath(j)) == 0)
+            CopyText(GameTable[j].Path, probedPath);
     }
 }
 
@@ -279,12 +287,15 @@ int LoadSettings()
     if (!root)
         return 1;
 
+    std::array<bool, MAX_GAMES> foundInstalled{};
+    for (int g = 0; g < MAX_GAMES; ++g)
+        foundInstalled[g] = !GameFoundAt(g).empty();
     std::unique_lock lock(SettingsLock());
     ReadSingleElements(root);
     ReadSettingsList(root, "Filters", kFilterKeys);
     ReadSettingsList(root, "Options", kOptionKeys);
     ReadSort(root);
-    ReadGames(root);
+    ReadGames(root, foundInstalled);
     BringIntoRange();
     return 0;
 }

@@ -970,3 +970,21 @@ TEST_F(SettingsTest, NativeGameFillsOnlyWhatTheFileLeavesUnset)
     EXPECT_STREQ(GameTable[GAME_Q3].Path, "/home/me/q3/quake3e");
     EXPECT_FALSE(GameTable[GAME_Q3].Active);
 }
+
+// Every save writes each game's path, the untouched default too; a build
+// installed after that save is still found at the next start.
+TEST_F(SettingsTest, SavedDefaultPathGivesWayToAGameInstalledSince)
+{
+    const std::string bin = sandbox.Path("games bin");
+    ASSERT_TRUE(CreateFolderWithParents(bin));
+    sandbox.SetEnv("PATH", bin);
+    ASSERT_EQ(LoadSettings(), 1);
+    ASSERT_STREQ(GameTable[GAME_Q3].Path, "Quake3.exe");
+    SaveSettings();
+
+    WriteWholeFile(bin + "/ioquake3", "#!/bin/sh\n");
+    ::chmod((bin + "/ioquake3").c_str(), 0755);
+
+    ASSERT_EQ(LoadSettings(), 0);
+    EXPECT_EQ(GameTable[GAME_Q3].Path, bin + "/ioquake3");
+}
