@@ -1,0 +1,23 @@
+#include "app/LeftoverSaves.h"
+
+#include "core/EventLog.h"
+#include "core/GameTable.h"
+#include "core/Paths.h"
+#include "core/Text.h"
+#include "storage/AtomicFile.h"
+
+#include <string>
+#include <vector>
+
+void RemoveLeftoverSaves()
+{
+    std::vector<std::string> names = {"config.xml", "passwords.dat", "buddies.dat", "treeviewcfg.xml"};
+    for (int game = 0; game < MAX_GAMES; ++game) {
+        std::string list(FieldText(GameTable[game].ServerListFile));
+        if (!list.empty() && list.find('/') == std::string::npos)
+            names.push_back(list);
+    }
+    int removed = RemoveAtomicTempFiles(g_szUserDataFolder, names);
+    if (removed > 0)
+        LogMessage(LOG_MILESTONE, "Removed %d unfinished save(s) left by an earlier run", removed);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// A save cut short by a kill leaves its temporary file next to the real one
+// (storage/AtomicFile.h). The copy that goes on running removes them at start,
+// before anything saves again.
+
+// Removes the temporary files of config.xml, the server lists, passwords.dat,
+// buddies.dat and treeviewcfg.xml from the user data folder; logs how many.
+void RemoveLeftoverSaves();
