@@ -1,5 +1,6 @@
 #include "tools/sim/GameServerEndpoint.h"
 
+#include "tools/sim/HostileForms.h"
 #include "tools/sim/RconReplies.h"
 #include "tools/sim/Replies.h"
 
@@ -76,6 +77,12 @@ void GameServerEndpoint::OnReadable(EventLoop& loop)
             continue;
         }
         const bool standard = !IsIdTech4(m_server.game) || *challenge == 1;
+        if (IsHostileWire(m_server.state)) {
+            // Sent at once, in the form's own way.
+            SendHostile(m_fd, m_server, standard ? m_reply : BuildReply(m_server, *challenge), from);
+            ++m_replies;
+            continue;
+        }
         if (m_server.delayMs <= 0) {
             const std::string reply = standard ? std::string() : BuildReply(m_server, *challenge);
             const std::string& bytes = standard ? m_reply : reply;

@@ -1,5 +1,6 @@
 #include "tools/sim/Replies.h"
 
+#include "tools/sim/HostileForms.h"
 #include "tools/sim/SimRandom.h"
 
 #include <cstring>
@@ -185,6 +186,8 @@ std::string BuildFullReply(const SimServer& server, int32_t challenge)
 
 std::string BuildReply(const SimServer& server, int32_t challenge)
 {
+    if (IsHostile(server.state))
+        return BuildHostileReply(server, challenge);
     const bool idTech4 = IsIdTech4(server.game);
     Rng rng(server.shapeSeed);
     switch (server.state) {
