@@ -15,6 +15,9 @@ constexpr int kLossDivisor = 25;
 constexpr double kLowerBy = 0.6;
 // A refresh that lost nothing lets the next one start this much higher.
 constexpr double kRaiseBy = 1.5;
+// The dearest single take, a second try: a bucket that cannot hold it (below
+// 200 requests per second) would keep the waiting second tries for ever.
+constexpr double kLargestTake = 2.0;
 
 // Per game, for this session; 0 = the setting.
 std::atomic<int32_t> g_startRate[MAX_GAMES];
@@ -31,7 +34,7 @@ void ScanPacer::Refill(int64_t nowNs)
 {
     if (nowNs <= m_lastNs)
         return;
-    const double burst = std::max(1.0, m_rate / 100.0);
+    const double burst = std::max(kLargestTake, m_rate / 100.0);
     m_tokens = std::min(burst, m_tokens + static_cast<double>(nowNs - m_lastNs) * m_rate / 1e9);
     m_lastNs = nowNs;
 }

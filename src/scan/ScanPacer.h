@@ -14,7 +14,8 @@ public:
     int32_t Rate() const { return m_rate; }
     bool Lowered() const { return m_lowered; }
 
-    // Whole requests that may go out now (the bucket holds at most 10 ms of them).
+    // Whole requests that may go out now (the bucket holds at most 10 ms of
+    // them, and never less than a second try).
     int Available(int64_t nowNs);
     // Takes `tokens` from the bucket (a second try costs two: it runs at half the rate).
     void Take(int tokens) { m_tokens -= tokens; }

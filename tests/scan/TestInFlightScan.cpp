@@ -523,6 +523,20 @@ TEST(ScanPacerTest, TokensFollowTheRateAndTheBurstIsTenMilliseconds)
     EXPECT_EQ(pacer.Available(1000 * kMs), 10) << "a pause does not save up a flood";
 }
 
+TEST(ScanPacerTest, ASecondTryCanGoOutAtEveryRate)
+{
+    // Lowered far enough, a bucket of 10 ms held less than the two tokens of
+    // a second try: the scan then waited for them for ever.
+    constexpr int64_t kSecond = 1000000000;
+    for (int rate : {10, 155, 199, 200, 1000}) {
+        SCOPED_TRACE(rate);
+        ScanPacer pacer(rate, 2000, 0, 0);
+        EXPECT_GE(pacer.Available(kSecond), 2);
+        pacer.Take(2);
+        EXPECT_LE(pacer.WaitFor(2), 2 * kSecond / rate + 1);
+    }
+}
+
 TEST(ScanPacerTest, NextRefreshStartsAtTheLoweredRateAndClimbsBack)
 {
     constexpr int kGame = GAME_COD2;
