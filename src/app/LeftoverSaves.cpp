@@ -4,6 +4,7 @@
 #include "core/GameTable.h"
 #include "core/Paths.h"
 #include "core/Text.h"
+#include "protocol/EtqwList.h"
 #include "storage/AtomicFile.h"
 
 #include <string>
@@ -11,7 +12,10 @@
 
 void RemoveLeftoverSaves()
 {
-    std::vector<std::string> names = {"config.xml", "passwords.dat", "buddies.dat", "treeviewcfg.xml"};
+    // The saved files, and the downloads that land beside them (Fetchwell
+    // uses the same temporary names).
+    std::vector<std::string> names = {"config.xml",      "passwords.dat", "buddies.dat",
+                                      "treeviewcfg.xml", "update.xml",    ETQW_LIST_FILE};
     for (int game = 0; game < MAX_GAMES; ++game) {
         std::string list(FieldText(GameTable[game].ServerListFile));
         if (!list.empty() && list.find('/') == std::string::npos)

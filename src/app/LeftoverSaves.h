@@ -4,5 +4,6 @@
 // before anything saves again.
 
 // Removes the temporary files of config.xml, the server lists, passwords.dat,
-// buddies.dat and treeviewcfg.xml from the user data folder; logs how many.
+// buddies.dat, treeviewcfg.xml and the downloads update.xml and the Quake
+// Wars list from the user data folder; logs how many.
 void RemoveLeftoverSaves();

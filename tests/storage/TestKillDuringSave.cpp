@@ -124,6 +124,8 @@ TEST(KillDuringSave, StartRemovesOnlyOurUnfinishedSaves)
         {"passwords.dat.tmpqWeRtY", true},
         {"treeviewcfg.xml.tmpa1B2c3", true},
         {"buddies.dat.tmpXyZ123", true},
+        {"etqwservers.txt.tmpq1W2e3", true},
+        {"update.xml.tmp9z8Y7x", true},
         {"config.xml", false},
         {"config.xml.tmpAb12C", false},     // five letters: not mkstemp's
         {"config.xml.tmpAb12Cde", false},   // seven
