@@ -69,7 +69,10 @@ TEST_F(QueryHostile, RefreshOfEveryHostileFormGivesOneLinePerServer)
             SCOPED_TRACE(name + " " + engine);
             const RunResult run = RunQuery("--game " + name +
                                                " --refresh --master " + MasterOf(*simulator, game) +
-                                               " --engine " + engine + " --timeout-ms 1500",
+                                               " --engine " + engine + " --timeout-ms 1500" +
+                                               // One socket takes every reply: a try lost under a
+                                               // flood of repeats is asked again.
+                                               (std::string(engine) == "inflight" ? " --retries 2" : ""),
                                            m_userDir);
             EXPECT_EQ(run.exitCode, 0) << run.err;
 
