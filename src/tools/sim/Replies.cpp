@@ -186,8 +186,6 @@ std::string BuildFullReply(const SimServer& server, int32_t challenge)
 
 std::string BuildReply(const SimServer& server, int32_t challenge)
 {
-    if (IsHostile(server.state))
-        return BuildHostileReply(server, challenge);
     const bool idTech4 = IsIdTech4(server.game);
     Rng rng(server.shapeSeed);
     switch (server.state) {
@@ -213,6 +211,15 @@ std::string BuildReply(const SimServer& server, int32_t challenge)
         }
         return out;
     }
+    case ServerState::Huge:
+    case ServerState::Crowd:
+    case ServerState::Valueless:
+    case ServerState::NulNames:
+    case ServerState::BadText:
+    case ServerState::OtherPort:
+    case ServerState::Unasked:
+    case ServerState::Repeat:
+        return BuildHostileReply(server, challenge);
     case ServerState::WrongHeader:
         if (idTech4) {
             std::string out(4, '\xff');
