@@ -1,6 +1,7 @@
 #include "browse/PlayerList.h"
 
 #include "browse/CompareText.h"
+#include "browse/DisplayText.h"
 #include "core/EngineEvents.h"
 #include "protocol/ColorCodes.h"
 
@@ -21,7 +22,7 @@ std::string PlainText(const char* text)
 {
     char plain[256];
     RemoveColorCodes(text, plain, static_cast<int32_t>(sizeof(plain)));
-    return plain;
+    return DisplayText(plain);
 }
 
 PLAYER_ROW MakeRow(const PLAYER_INFO& player, size_t position)
@@ -86,7 +87,7 @@ int FillRuleList(const SERVER_RULES* first)
 {
     std::vector<RULE_ROW> rows;
     for (const SERVER_RULES* r = first; r; r = r->pNext)
-        rows.push_back({r->szRuleName ? r->szRuleName : "", r->szRuleValue ? r->szRuleValue : ""});
+        rows.push_back({DisplayText(r->szRuleName ? r->szRuleName : ""), DisplayText(r->szRuleValue ? r->szRuleValue : "")});
     {
         std::lock_guard<std::mutex> lock(g_rowsMutex);
         g_rules = std::move(rows);

@@ -10,8 +10,9 @@
 
 struct PLAYER_ROW {
     std::string number;  // "#": the position in the server's reply, from 1
-    std::string team;    // without colour codes; empty when the player has none
-    std::string name;    // without colour codes
+    // As shown: without colour codes, control characters made harmless (browse/DisplayText.h).
+    std::string team;    // empty when the player has none
+    std::string name;
     std::string score;
     std::string ping;
     // The sort keys: the texts as received (with their colour codes) and the numbers.
@@ -21,7 +22,7 @@ struct PLAYER_ROW {
     int32_t nPing;
 };
 
-struct RULE_ROW {
+struct RULE_ROW { // as shown (browse/DisplayText.h)
     std::string name;
     std::string value;
 };

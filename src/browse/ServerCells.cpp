@@ -1,5 +1,6 @@
 #include "browse/ServerCells.h"
 
+#include "browse/DisplayText.h"
 #include "browse/PlayerSlots.h"
 #include "core/GameTable.h"
 #include "core/Text.h"
@@ -30,7 +31,7 @@ std::string PlayersText(const SERVER_INFO& r, const PLAYER_SLOTS& slots)
 std::string GameTypeText(const SERVER_INFO& r)
 {
     if (r.szGameType[0] != '\0')
-        return std::string(FieldText(r.szGameType));
+        return DisplayText(FieldText(r.szGameType));
     return GameTypeName(r.cGameIndex, r.wGameType);
 }
 
@@ -53,17 +54,17 @@ void FillColumn(SERVER_CELL& cell, const SERVER_INFO& r, int column, int game)
         cell.image = r.bFavorite ? SERVER_IMAGE_FAVOURITE : GameIconIndex(game);
         char name[kServerNameRoom];
         RemoveColorCodesEx(r.szServerName, name, kServerNameRoom);
-        cell.text = name;
+        cell.text = DisplayText(name);
         break;
     }
     case SERVER_COLUMN_GAME_TYPE:
         cell.text = GameTypeText(r);
         break;
     case SERVER_COLUMN_MAP:
-        cell.text = FieldText(r.szMapName);
+        cell.text = DisplayText(FieldText(r.szMapName));
         break;
     case SERVER_COLUMN_MOD:
-        cell.text = FieldText(r.szMod);
+        cell.text = DisplayText(FieldText(r.szMod));
         break;
     case SERVER_COLUMN_PLAYERS: {
         const PLAYER_SLOTS slots = PlayerSlotsOf(r);
@@ -73,8 +74,8 @@ void FillColumn(SERVER_CELL& cell, const SERVER_INFO& r, int column, int game)
     }
     case SERVER_COLUMN_COUNTRY:
         cell.flag = static_cast<int>(CountryFlagIndex(r.szCountryCode));
-        cell.text = AppSettings.ShortCountryNameEnable ? FieldText(r.szCountryCode)
-                                                       : FieldText(r.szCountry);
+        cell.text = DisplayText(AppSettings.ShortCountryNameEnable ? FieldText(r.szCountryCode)
+                                                                   : FieldText(r.szCountry));
         break;
     case SERVER_COLUMN_PING:
         cell.text = std::to_string(r.dwPing);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -69,6 +70,24 @@ bool IsPlainName(const char* name)
            std::strcmp(name, "..") != 0;
 }
 
+// Creates a new file next to `path` under a name of its own (path + ".tmp" +
+// six letters or digits), with the mode a plain create would give it.
+int CreateTemporaryNextTo(const std::string& path, std::string& temp)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + ".tmp";
+        for (int i = 0; i < 6; ++i)
+            temp += kLetters[pick(random)];
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 CURLcode GlobalInit()
 {
     static std::once_flag once;
@@ -83,7 +102,7 @@ public:
         : m_curl(curl), m_sink(sink), m_localPath(std::move(localPath)), m_chunk(kLargestChunk)
     {
     }
-    ~Download() { CloseFile(); }
+    ~Download() { DropFile(); }
 
     int Run(const char* url);
 
@@ -91,17 +110,21 @@ private:
     static size_t OnData(char* data, size_t size, size_t count, void* self);
     bool OpenResponse();
     void Report();
-    void CompleteRead();
-    void WriteToFile(const char* data, size_t size);
-    void CloseFile();
+    bool CompleteRead();
+    bool WriteToFile(const char* data, size_t size);
+    bool CloseFile();
+    bool PutFileInPlace();
+    void DropFile();
     int Percent() const;
 
     CURL* m_curl;
     const FWL_ProgressSink* m_sink;
     std::string m_localPath;
+    std::string m_tempPath; // where the body goes until it is complete
 
     bool m_opened = false; // the final answer's headers are in and its body is being read
     long m_httpError = 0;  // the status of an answer refused as an HTTP error
+    bool m_fileError = false; // the local file could not be created or written
     int m_fd = -1;
     long long m_total = 0;
     long long m_received = 0;
@@ -145,6 +168,10 @@ int Download::Run(const char* url)
     if (code == CURLE_OK && !m_opened && !OpenResponse())
         code = CURLE_HTTP_RETURNED_ERROR;
 
+    if (m_fileError) {
+        DropFile();
+        return FWL_FAILED;
+    }
     if (m_httpError) {
         // An error status is a failure: its body is the server's message, not the file.
         DebugOutputF("%s: %x\n", "InternetOpenUrl Error", static_cast<unsigned>(CURLE_HTTP_RETURNED_ERROR));
@@ -155,18 +182,20 @@ int Download::Run(const char* url)
         DebugOutputF("%s: %x\n", m_opened ? "InternetReadFile Error" : "InternetOpenUrl Error",
                      static_cast<unsigned>(code));
         DebugOutputF("%s\n", errorText[0] ? errorText : curl_easy_strerror(code));
-        // The part of the file written so far stays; a read that failed delivers nothing.
-        CloseFile();
+        // A broken transfer leaves no half file: the previous file, if any, stays.
+        DropFile();
         return FWL_FAILED;
     }
 
     if (m_filled > 0) {
-        CompleteRead();
+        if (!CompleteRead()) {
+            DropFile();
+            return FWL_FAILED;
+        }
         Report();
     }
     // The final read returned nothing: the file is complete.
-    CloseFile();
-    return m_result;
+    return PutFileInPlace() ? m_result : FWL_FAILED;
 }
 
 size_t Download::OnData(char* data, size_t size, size_t count, void* self)
@@ -182,7 +211,8 @@ size_t Download::OnData(char* data, size_t size, size_t count, void* self)
         data += take;
         left -= take;
         if (download.m_filled == download.m_chunkSize) {
-            download.CompleteRead();
+            if (!download.CompleteRead())
+                return 0; // ends the transfer: the file cannot take the data
             download.Report();
         }
     }
@@ -211,10 +241,14 @@ bool Download::OpenResponse()
     // is no mode to set and nothing that could refuse it (FWL_BAD_MODE).
 
     // Opened by its full path: other threads of the program may move the
-    // current folder at any time.
-    m_fd = ::open(m_localPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (m_fd < 0)
-        DebugOutputF("%s: %s (the data is dropped)\n", m_localPath.c_str(), SystemErrorText(errno).c_str());
+    // current folder at any time. The body goes to a temporary file that
+    // replaces the local one only once it is complete.
+    m_fd = CreateTemporaryNextTo(m_localPath, m_tempPath);
+    if (m_fd < 0) {
+        DebugOutputF("%s: %s\n", m_localPath.c_str(), SystemErrorText(errno).c_str());
+        m_fileError = true;
+        return false;
+    }
 
     if (m_sink && m_sink->setRange)
         m_sink->setRange(m_sink->context, 0, 100);
@@ -245,7 +279,7 @@ void Download::Report()
         m_sink->setPosition(m_sink->context, Percent());
 }
 
-void Download::CompleteRead()
+bool Download::CompleteRead()
 {
     const char* data = m_chunk.data();
     size_t size = m_filled;
@@ -255,35 +289,59 @@ void Download::CompleteRead()
     if ((size >= 9 && std::memcmp(data, "<!DOCTYPE", 9) == 0) ||
         (size >= 4 && (std::memcmp(data, "<HTM", 4) == 0 || std::memcmp(data, "<htm", 4) == 0)))
         m_result = FWL_HTML;
-    WriteToFile(data, size);
     m_filled = 0;
     m_chunkSize = std::min(m_chunkSize + kChunkGrowth, kLargestChunk);
+    return WriteToFile(data, size);
 }
 
-void Download::WriteToFile(const char* data, size_t size)
+bool Download::WriteToFile(const char* data, size_t size)
 {
-    while (m_fd >= 0 && size > 0) {
+    while (size > 0) {
         ssize_t written = ::write(m_fd, data, size);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            // Treated like a file that could not be created: the rest is dropped.
-            DebugOutputF("%s: %s (the rest is dropped)\n", m_localPath.c_str(), SystemErrorText(errno).c_str());
-            CloseFile();
-            return;
+            DebugOutputF("%s: %s\n", m_localPath.c_str(), SystemErrorText(written < 0 ? errno : ENOSPC).c_str());
+            m_fileError = true;
+            return false;
         }
         data += written;
         size -= static_cast<size_t>(written);
     }
+    return true;
 }
 
-void Download::CloseFile()
+bool Download::CloseFile()
 {
     if (m_fd < 0)
-        return;
-    if (::close(m_fd) != 0)
+        return true;
+    bool closed = ::close(m_fd) == 0;
+    if (!closed)
         DebugOutputF("%s: %x\n", "CloseHandle Error", static_cast<unsigned>(errno));
     m_fd = -1;
+    return closed;
+}
+
+// The complete body takes the local file's place in one step.
+bool Download::PutFileInPlace()
+{
+    bool ok = ::fsync(m_fd) == 0;
+    ok = CloseFile() && ok;
+    if (ok && ::rename(m_tempPath.c_str(), m_localPath.c_str()) == 0) {
+        m_tempPath.clear();
+        return true;
+    }
+    DebugOutputF("%s: %s\n", m_localPath.c_str(), SystemErrorText(errno).c_str());
+    DropFile();
+    return false;
+}
+
+void Download::DropFile()
+{
+    CloseFile();
+    if (!m_tempPath.empty())
+        ::unlink(m_tempPath.c_str());
+    m_tempPath.clear();
 }
 
 } // namespace

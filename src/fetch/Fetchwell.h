@@ -15,7 +15,8 @@
 #define FWL_OK 0        /* the file was downloaded */
 #define FWL_FAILED 1    /* the address could not be opened, the server answered
                            with an HTTP error (400 or above), the transfer broke off,
-                           or the name or folder was refused */
+                           the name or folder was refused, or the local file could
+                           not be created or written */
 #define FWL_BAD_MODE 5  /* the local file's mode could not be set; never returned on
                            Linux, where files have no text mode (kept for callers) */
 #define FWL_HTML 100    /* the server sent an HTML page; it is in the local file */
@@ -41,8 +42,9 @@ extern "C" {
 
 /* Downloads `url` into `file` (a plain name, no "/") in the folder last given
  * to FWL_SetPath. `sink` may be null: then no callback is made. Returns one of
- * the FWL_* results. When the local file cannot be created the download still
- * runs and its data is dropped; the result does not report it. */
+ * the FWL_* results. The body goes to a temporary file next to it (file +
+ * ".tmp" + six letters or digits) that replaces `file` only once the body is
+ * complete: a download that fails leaves `file` as it was. */
 FETCHWELL_API int Fetchwell(const char* url, const char* file, const FWL_ProgressSink* sink);
 
 /* Sets the download folder. False (and no folder) for a null path or one of

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,11 +23,26 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// The rename is only durable once the folder's entry is on disk.
+void SyncFolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+constexpr std::string_view kTempMark = ".tmp";
+constexpr size_t kTempLetters = 6; // mkstemp's XXXXXX
+
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes)
 {
-    std::string temp = path + ".tmpXXXXXX";
+    std::string temp = path + std::string(kTempMark) + std::string(kTempLetters, 'X');
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
@@ -39,7 +55,52 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes)
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
         ::unlink(temp.c_str());
-    return ok;
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
+}
+
+bool IsAtomicTempName(std::string_view name, std::string_view base)
+{
+    if (name.size() != base.size() + kTempMark.size() + kTempLetters || !name.starts_with(base))
+        return false;
+    name.remove_prefix(base.size());
+    if (!name.starts_with(kTempMark))
+        return false;
+    name.remove_prefix(kTempMark.size());
+    for (char c : name) {
+        bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!letterOrDigit)
+            return false;
+    }
+    return true;
+}
+
+int RemoveAtomicTempFiles(const std::string& folder, const std::vector<std::string>& bases)
+{
+    std::string prefix = folder;
+    if (!prefix.empty() && prefix.back() != '/')
+        prefix += '/';
+    DIR* dir = ::opendir(prefix.empty() ? "." : prefix.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        bool ours = false;
+        for (const std::string& base : bases)
+            ours = ours || IsAtomicTempName(name, base);
+        if (!ours)
+            continue;
+        // Only a plain file we could have made: never a link, folder or device.
+        std::string path = prefix + std::string(name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }

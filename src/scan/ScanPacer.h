@@ -14,7 +14,8 @@ public:
     int32_t Rate() const { return m_rate; }
     bool Lowered() const { return m_lowered; }
 
-    // Whole requests that may go out now (the bucket holds at most 10 ms of them).
+    // Whole requests that may go out now (the bucket holds at most 10 ms of
+    // them, and never less than a second try).
     int Available(int64_t nowNs);
     // Of those, how many may be second tries: they have a bucket of their own
     // at half the rate, so they never take more than half the line.

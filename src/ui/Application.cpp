@@ -10,6 +10,7 @@
 #include "core/Paths.h"
 #include "app/Startup.h"
 #include "app/DesktopSync.h"
+#include "app/LeftoverSaves.h"
 #include "launch/JoinServer.h"
 #include "storage/ServerListFile.h"
 #include "storage/Settings.h"
@@ -77,6 +78,8 @@ int RunValtorin(int argc, char** argv)
     StartLog(commandLine, runsOn);
     InitCountryLookup();
     LoadSettings();
+    if (runsOn)
+        RemoveLeftoverSaves(); // by the copy that saves, once the list file names are read
     ConnectVisibleList();
     ConnectBuddyMatcher();
     SyncDesktopIntegration(AppSettings.AutoStart != 0);

@@ -1,5 +1,7 @@
 #include "FetchTestKit.h"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +54,15 @@ std::string DebugCapture::Text()
         m_sandbox.SetEnv("VALTORIN_DEBUG", "");
     }
     return ReadWholeFile(m_path);
+}
+
+std::vector<std::string> FetchwellTest::FolderNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void FetchwellTest::SetUp()

@@ -68,6 +68,8 @@ protected:
     void SetUp() override;
     void TearDown() override { server.Stop(); }
 
+    // The names in the download folder, sorted.
+    std::vector<std::string> FolderNames() const;
     // The full path of a name in the download folder.
     std::string Local(const std::string& name) const { return folder + "/" + name; }
     int Fetch(const std::string& path, const std::string& name, const FWL_ProgressSink* sink = nullptr)

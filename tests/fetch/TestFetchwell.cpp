@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
 #include <thread>
 
 using httpd::Framing;
@@ -243,17 +246,50 @@ TEST_F(FetchwellTest, UnreachableServerFails)
     EXPECT_TRUE(progress.Calls().empty());
 }
 
-TEST_F(FetchwellTest, TransferCutOffFailsAndKeepsTheCompletedReads)
+TEST_F(FetchwellTest, TransferCutOffFailsAndLeavesThePreviousFileWhole)
 {
     Response cut = httpd::Generated(100000);
     cut.closeAfter = 50000; // the first read (32000) completes, the second does not
     server.Route("/cut", cut);
-    ProgressRecorder progress;
-    FWL_ProgressSink sink = progress.Sink();
+    for (bool previous : {true, false}) {
+        SCOPED_TRACE(previous ? "over an older file" : "no file before");
+        std::filesystem::remove(Local("cut.bin"));
+        if (previous)
+            WriteWholeFile(Local("cut.bin"), "previous list");
+        ProgressRecorder progress;
+        FWL_ProgressSink sink = progress.Sink();
 
-    EXPECT_EQ(FWL_FAILED, Fetch("/cut", "cut.bin", &sink));
-    EXPECT_TRUE(ReadWholeFile(Local("cut.bin")) == GeneratedBody(32000)) << "file differs";
-    EXPECT_EQ((std::vector<int>{0, 32}), progress.Positions());
+        EXPECT_EQ(FWL_FAILED, Fetch("/cut", "cut.bin", &sink));
+        EXPECT_EQ((std::vector<int>{0, 32}), progress.Positions());
+        if (previous)
+            EXPECT_EQ("previous list", ReadWholeFile(Local("cut.bin")));
+        // No half file, under its own name or a temporary one.
+        EXPECT_EQ(previous ? std::vector<std::string>{"cut.bin"} : std::vector<std::string>{}, FolderNames());
+    }
+}
+
+TEST_F(FetchwellTest, WriteFailureFailsAndLeavesThePreviousFileWhole)
+{
+    server.Route("/big", httpd::Generated(300000));
+    WriteWholeFile(Local("big.bin"), "previous list");
+    // A file size limit makes the write fail for real, as a full disk does,
+    // whoever runs the test.
+    struct rlimit saved {};
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
+    struct sigaction ignore {}, savedAction {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &savedAction);
+    struct rlimit small = saved;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+
+    const int result = Fetch("/big", "big.bin");
+
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &savedAction, nullptr);
+    EXPECT_EQ(FWL_FAILED, result);
+    EXPECT_EQ("previous list", ReadWholeFile(Local("big.bin")));
+    EXPECT_EQ(std::vector<std::string>{"big.bin"}, FolderNames());
 }
 
 TEST_F(FetchwellTest, WithoutASinkTheDownloadStillWorks)

@@ -48,23 +48,24 @@ TEST_F(FetchwellTest, NamesThatWouldLeaveTheFolderAreRefused)
     EXPECT_EQ("payload", ReadWholeFile(Local("..hidden..txt")));
 }
 
-TEST_F(FetchwellTest, FolderThatCannotTakeTheFileDropsTheDataButStillSucceeds)
+TEST_F(FetchwellTest, FolderThatCannotTakeTheFileFails)
 {
     server.Route("/list", httpd::Generated(60000));
     WriteWholeFile(sandbox.Path("plain-file"), "x");
-    for (std::string target : {sandbox.Path("no/such/folder"), sandbox.Path("plain-file")}) {
+    // Folders no one can create a file in, root included: a missing one, one
+    // under a regular file, and /proc.
+    for (std::string target : {sandbox.Path("no/such/folder"), sandbox.Path("plain-file"), std::string("/proc")}) {
         SCOPED_TRACE(target);
         ASSERT_TRUE(FWL_SetPath(target.c_str()));
         ProgressRecorder progress;
         FWL_ProgressSink sink = progress.Sink();
 
-        EXPECT_EQ(FWL_OK, Fetchwell(server.Url("/list").c_str(), "etqwservers.txt", &sink));
+        EXPECT_EQ(FWL_FAILED, Fetchwell(server.Url("/list").c_str(), "etqwservers.txt", &sink));
         EXPECT_FALSE(FileExists(target + "/etqwservers.txt"));
-        // The download ran to the end.
-        EXPECT_EQ((std::vector<int>{0, 53, 100}), progress.Positions());
+        EXPECT_TRUE(progress.Calls().empty());
     }
-    EXPECT_EQ(2u, server.RequestCount("/list"));
     EXPECT_FALSE(FileExists(sandbox.Path("no")));
+    EXPECT_EQ("x", ReadWholeFile(sandbox.Path("plain-file")));
 }
 
 TEST_F(FetchwellTest, FolderTextsOf516CharactersAreRefused)

@@ -605,6 +605,21 @@ TEST(ScanPacerTest, TokensFollowTheRateAndTheBurstIsTenMilliseconds)
     EXPECT_EQ(pacer.RetriesAvailable(1000 * kMs), 5);
 }
 
+TEST(ScanPacerTest, ASecondTryCanGoOutAtEveryRate)
+{
+    // Lowered far enough, a bucket of 10 ms holds less than one request: it
+    // must still hold one second try, or the scan waits for it for ever.
+    constexpr int64_t kSecond = 1000000000;
+    for (int rate : {10, 155, 199, 200, 1000}) {
+        SCOPED_TRACE(rate);
+        ScanPacer pacer(rate, 2000, 0, 0);
+        EXPECT_GE(pacer.RetriesAvailable(kSecond), 1);
+        pacer.Take(1, 1);
+        EXPECT_LE(pacer.WaitFor(true), 2 * kSecond / rate + 1);
+        EXPECT_GE(pacer.RetriesAvailable(kSecond + 2 * kSecond / rate + 1), 1);
+    }
+}
+
 TEST(ScanPacerTest, NextRefreshStartsAtTheLoweredRateAndClimbsBack)
 {
     constexpr int kGame = GAME_COD2;

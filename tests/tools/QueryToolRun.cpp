@@ -12,8 +12,13 @@
 
 RunResult RunQuery(const std::string& args, const std::string& userDir)
 {
-    const std::string errFile = userDir + "query-stderr.txt";
-    std::string command = "VALTORIN_USER_DIR='" + userDir + "' VALTORIN_COMMON_DIR='" + userDir +
+    return RunQuery(args, userDir, userDir);
+}
+
+RunResult RunQuery(const std::string& args, const std::string& userDir, const std::string& scratchDir)
+{
+    const std::string errFile = scratchDir + "query-stderr.txt";
+    std::string command = "VALTORIN_USER_DIR='" + userDir + "' VALTORIN_COMMON_DIR='" + scratchDir +
                           "common/' " VLTR_BUILD_BIN_DIR "/valtorin-query " + args + " 2>'" +
                           errFile + "'";
     RunResult result;

@@ -12,6 +12,9 @@ struct RunResult {
 
 // `args` go through the shell as written (quote blanks yourself).
 RunResult RunQuery(const std::string& args, const std::string& userDir);
+// The same with the user folder apart from `scratchDir`, where standard error
+// is kept while it runs (for a user folder that cannot take files).
+RunResult RunQuery(const std::string& args, const std::string& userDir, const std::string& scratchDir);
 
 // Each command line must be refused as bad arguments: exit code 2, nothing
 // on standard output, a reason on standard error.

@@ -248,6 +248,24 @@ TEST_F(QueryTool, ExitCodesTellAnswerSilenceAndBadArguments)
         EXPECT_EQ(RunQuery(bad, m_userDir).exitCode, 2) << bad;
 }
 
+TEST_F(QueryTool, UserFolderThatCannotTakeFilesStopsEveryMode)
+{
+    // Folders no file can be made in, even by root: one under a regular file, one in /proc.
+    std::FILE* plain = std::fopen((m_userDir + "plain-file").c_str(), "w");
+    ASSERT_TRUE(plain);
+    std::fclose(plain);
+    for (const std::string& userDir : {m_userDir + "plain-file/VLTR/", std::string("/proc/VLTR/")}) {
+        for (const char* args : {"--games", "--game q3 127.0.0.1:1", "--game q3 --refresh --master 127.0.0.1:1",
+                                 "--game etqw --master-url http://127.0.0.1:1/list.txt"}) {
+            SCOPED_TRACE(userDir + " " + args);
+            const RunResult run = RunQuery(args, userDir, m_userDir);
+            EXPECT_EQ(run.exitCode, 3);
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find("cannot write to the user data folder " + userDir), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST_F(QueryTool, LeavesTheDesktopAlone)
 {
     // Game links must keep pointing at the installed program, whatever

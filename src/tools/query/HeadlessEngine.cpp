@@ -6,14 +6,46 @@
 #include "core/GameTable.h"
 #include "core/HostPort.h"
 #include "core/Paths.h"
+#include "platform/System.h"
 #include "storage/Settings.h"
+#include "tools/query/ExitCodes.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// Tried with a real file: permissions alone do not tell (root writes through
+// them; a folder under a regular file or on a full or read-only disk fails anyway).
+bool UserFolderTakesFiles(std::string& reason)
+{
+    std::string probe = std::string(g_szUserDataFolder) + ".valtorin-query.XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        reason = SystemErrorText(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+} // namespace
 
 void StartEngine()
 {
     InitFolders();
+    // Settings, lists and downloads all go there: better a clear stop now
+    // than files that silently fail to appear later.
+    std::string reason;
+    if (!UserFolderTakesFiles(reason)) {
+        std::fprintf(stderr, "valtorin-query: cannot write to the user data folder %s: %s\n", g_szUserDataFolder,
+                     reason.c_str());
+        std::exit(EXIT_NO_USER_FOLDER);
+    }
     SetLogFolder(g_szUserDataFolder);
     InitCountryLookup();
     LoadSettings();

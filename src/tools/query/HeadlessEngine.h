@@ -8,7 +8,9 @@
 #include <string>
 
 // Folders, the log (appended to, never restarted, so a running program's log
-// is kept), countries and settings (which also fill the game table).
+// is kept), countries and settings (which also fill the game table). Ends the
+// program with EXIT_NO_USER_FOLDER, after saying why, when the user data
+// folder cannot take a file.
 void StartEngine();
 
 // The game whose protocol name is `name` (et, etqw, q3, ...); -1 when none is.

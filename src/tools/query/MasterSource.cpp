@@ -26,8 +26,7 @@ bool Fail(std::string* error, const std::string& why)
 }
 
 // The Quake Wars list lands in the user data folder, where the list loader
-// reads it. A list left from an earlier run is removed first: a download
-// whose file cannot be written still reports success.
+// reads it. A failed download leaves an earlier list in place; it is not read.
 bool DownloadEtqwList(const std::string& url, std::string* error)
 {
     std::string folder = g_szUserDataFolder;
@@ -35,7 +34,6 @@ bool DownloadEtqwList(const std::string& url, std::string* error)
         folder.pop_back();
     if (!FWL_SetPath(folder.c_str()))
         return Fail(error, "cannot download into " + folder);
-    std::remove(UserDataPath(ETQW_LIST_FILE).c_str());
 
     const int result = Fetchwell(url.c_str(), ETQW_LIST_FILE, nullptr);
     if (result == FWL_HTML)

@@ -276,6 +276,6 @@ std::string QueryUsageText()
            "neither read nor written, the ET Quake Wars download is kept as\n"
            "etqwservers.txt. Exit code: 0 when the server answered or the master listed\n"
            "at least one server (a refresh: a server answered), 1 when there was no\n"
-           "answer or an empty list, 2 for bad\n"
-           "arguments.\n";
+           "answer or an empty list, 2 for bad arguments, 3 when the user data\n"
+           "folder cannot be written.\n";
 }

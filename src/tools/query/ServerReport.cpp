@@ -1,5 +1,6 @@
 #include "tools/query/ServerReport.h"
 
+#include "browse/DisplayText.h"
 #include "core/Text.h"
 #include "protocol/ColorCodes.h"
 #include "protocol/GameTypes.h"
@@ -179,7 +180,7 @@ std::string FormatRecordLine(const SERVER_INFO& s)
     char line[512];
     std::snprintf(line, sizeof(line), "%s:%d\t%s\t%d\t%d/%d\t%s\t%s\n",
                   Field(s.szAddress).c_str(), s.nPort, state, s.dwPing, s.nPlayers, s.nMaxPlayers,
-                  Field(s.szMapName).c_str(), Plain(Field(s.szServerName)).c_str());
+                  DisplayText(Field(s.szMapName)).c_str(), DisplayText(Plain(Field(s.szServerName))).c_str());
     return line;
 }
 

@@ -36,7 +36,8 @@ std::string FormatReportJson(const ServerReport& report);
 std::string FormatRecordJson(const SERVER_INFO& record);
 
 // One tab-separated line: address:port, "answered" / "dead" / "not scanned",
-// ping, players/slots, map, name without colour codes.
+// ping, players/slots, map, name without colour codes; map and name with
+// their control characters blanked, so the line stays one line.
 std::string FormatRecordLine(const SERVER_INFO& record);
 
 // A JSON string literal for single-byte wire text: bytes above 127 are taken

@@ -1,6 +1,7 @@
 #include "tools/sim/GameServerEndpoint.h"
 
 #include "tools/sim/ArrivalStamp.h"
+#include "tools/sim/HostileForms.h"
 #include "tools/sim/RconReplies.h"
 #include "tools/sim/Replies.h"
 
@@ -99,6 +100,12 @@ void GameServerEndpoint::Answer(EventLoop& loop, const uint8_t* data, size_t siz
         return;
     }
     const bool standard = !IsIdTech4(m_server.game) || *challenge == 1;
+    if (IsHostileWire(m_server.state)) {
+        // Sent at once, in the form's own way.
+        SendHostile(m_route.fd, m_server, standard ? m_reply : BuildReply(m_server, *challenge), from);
+        ++m_replies;
+        return;
+    }
     if (m_server.delayMs <= 0) {
         const std::string reply = standard ? std::string() : BuildReply(m_server, *challenge);
         const std::string& bytes = standard ? m_reply : reply;

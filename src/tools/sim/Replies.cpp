@@ -1,5 +1,6 @@
 #include "tools/sim/Replies.h"
 
+#include "tools/sim/HostileForms.h"
 #include "tools/sim/SimRandom.h"
 
 #include <cstring>
@@ -210,6 +211,15 @@ std::string BuildReply(const SimServer& server, int32_t challenge)
         }
         return out;
     }
+    case ServerState::Huge:
+    case ServerState::Crowd:
+    case ServerState::Valueless:
+    case ServerState::NulNames:
+    case ServerState::BadText:
+    case ServerState::OtherPort:
+    case ServerState::Unasked:
+    case ServerState::Repeat:
+        return BuildHostileReply(server, challenge);
     case ServerState::WrongHeader:
         if (idTech4) {
             std::string out(4, '\xff');

@@ -1,5 +1,6 @@
 #include "tools/sim/ServerModel.h"
 
+#include "tools/sim/HostileForms.h"
 #include "tools/sim/Replies.h"
 #include "tools/sim/SimRandom.h"
 
@@ -17,7 +18,8 @@ const char* const kProtocolNames[kGameCount] = {"et", "etqw", "q3", "q4", "rtcw"
                                                 "cod", "cod2", "warsow", "cod4"};
 
 const char* const kStateNames[] = {"ok", "bare", "dead", "cut", "unterminated", "garbage",
-                                   "oversized", "wrongheader"};
+                                   "oversized", "wrongheader", "huge", "crowd", "valueless",
+                                   "nulnames", "badtext", "otherport", "unasked", "repeat"};
 
 using Rules = std::vector<std::pair<std::string, std::string>>;
 
@@ -737,7 +739,8 @@ std::optional<ServerState> StateFromName(const std::string& text)
 
 bool IsMalformed(ServerState state)
 {
-    return std::find(std::begin(kMalformedStates), std::end(kMalformedStates), state) != std::end(kMalformedStates);
+    return std::find(std::begin(kMalformedStates), std::end(kMalformedStates), state) != std::end(kMalformedStates) ||
+           IsHostile(state);
 }
 
 SimServer GenerateServer(int game, int index, uint64_t seed, ServerState state, int delayMs)

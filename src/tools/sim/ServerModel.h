@@ -33,7 +33,16 @@ enum class ServerState {
     Unterminated, // the rules without their terminator, nothing after them
     Garbage,      // the right header, then random bytes
     Oversized,    // a well-formed reply of more than 10240 bytes
-    WrongHeader   // a console print (Quake III family) or a disconnect (idTech 4)
+    WrongHeader,  // a console print (Quake III family) or a disconnect (idTech 4)
+    // The hostile forms (tools/sim/HostileForms.h).
+    Huge,         // a well-formed reply just below the datagram limit
+    Crowd,        // thousands of players
+    Valueless,    // rules with empty values and a key without one
+    NulNames,     // NUL bytes inside the server and player names
+    BadText,      // invalid UTF-8, direction overrides and line breaks in names
+    OtherPort,    // the reply comes from a port that was not asked
+    Unasked,      // the reply, then replies to requests never sent
+    Repeat        // the same reply a thousand times
 };
 
 inline constexpr ServerState kMalformedStates[] = {ServerState::Cut, ServerState::Unterminated,
@@ -42,7 +51,7 @@ inline constexpr ServerState kMalformedStates[] = {ServerState::Cut, ServerState
 
 const char* StateName(ServerState state);
 std::optional<ServerState> StateFromName(const std::string& text);
-bool IsMalformed(ServerState state);
+bool IsMalformed(ServerState state); // the broken replies above and the hostile forms
 
 struct SimPlayer {
     int slot = 0;       // ET slot / idTech 4 client number

@@ -1,6 +1,7 @@
 #include "tools/sim/Simulator.h"
 
 #include "tools/LongOptions.h"
+#include "tools/sim/HostileForms.h"
 #include "tools/sim/Manifest.h"
 #include "tools/sim/Replies.h"
 #include "tools/sim/SimRandom.h"
@@ -111,6 +112,7 @@ enum OptionId {
     kSharedPorts,
     kManifest,
     kRconPassword,
+    kMasterFlood,
 };
 
 // A value follows its option after a blank or an '='.
@@ -135,6 +137,7 @@ const option kOptions[] = {
     {"shared-ports", no_argument, nullptr, kSharedPorts},
     {"manifest", required_argument, nullptr, kManifest},
     {"rcon-password", required_argument, nullptr, kRconPassword},
+    {"master-flood", required_argument, nullptr, kMasterFlood},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -234,6 +237,10 @@ std::string TakeOption(const OptionItem& item, SimOptions& o)
     case kMalformedKinds:
         o.malformedKinds.clear();
         for (const std::string& kind : SplitCommas(value)) {
+            if (kind == "hostile") {
+                o.malformedKinds.insert(o.malformedKinds.end(), std::begin(kHostileStates), std::end(kHostileStates));
+                continue;
+            }
             std::optional<ServerState> state = StateFromName(kind);
             if (!state || !IsMalformed(*state)) {
                 return "unknown malformed kind: " + kind;
@@ -289,6 +296,13 @@ std::string TakeOption(const OptionItem& item, SimOptions& o)
     case kRconPassword:
         o.rconPassword = value;
         break;
+    case kMasterFlood:
+        o.masters = true;
+        if (!ParseInt(value, 0, 1000000, n)) {
+            return "bad --master-flood value: " + value;
+        }
+        o.masterFlood = static_cast<int>(n);
+        break;
     }
     return {};
 }
@@ -306,7 +320,9 @@ std::string UsageText()
            "  --dead FRACTION                  share of servers that never answer (0..1)\n"
            "  --malformed FRACTION             share of servers with broken replies (0..1)\n"
            "  --malformed-kinds LIST           of cut,unterminated,garbage,oversized,wrongheader\n"
-           "                                   (default all, dealt out in turn)\n"
+           "                                   (the default, dealt out in turn) and the hostile\n"
+           "                                   forms huge,crowd,valueless,nulnames,badtext,\n"
+           "                                   otherport,unasked,repeat (\"hostile\": all eight)\n"
            "  --bare FRACTION                  share of Warsow servers answering an infoResponse\n"
            "                                   without closing newline and player lines\n"
            "  --delay MS | MIN-MAX             reply delay, fixed or drawn per server\n"
@@ -330,6 +346,8 @@ std::string UsageText()
            "  --silent-master GAME             that game's master never answers (repeatable;\n"
            "                                   implies --masters)\n"
            "  --master-repeat N                list the first N servers of each game twice\n"
+           "  --master-flood N                 UDP masters also list N addresses on 127.77.0.0/16\n"
+           "                                   that nobody serves (implies --masters)\n"
            "  --http-root DIR                  also serve the files below DIR over HTTP\n"
            "                                   (implies --masters)\n"
            "  --rcon-password PASSWORD         game servers answer remote-console commands sent\n"
@@ -561,9 +579,12 @@ bool Simulator::Bind(std::string* error)
             if (fd < 0) {
                 return fail(why);
             }
-            m_masters.push_back(std::make_unique<MasterEndpoint>(
-                game, fd, MasterEntries(m_servers, game, m_options.bindAddress, m_options.masterRepeat),
-                m_options.seed, m_options.silentMaster[game]));
+            std::vector<MasterEntry> entries =
+                MasterEntries(m_servers, game, m_options.bindAddress, m_options.masterRepeat);
+            const std::vector<MasterEntry> flood = FloodEntries(m_options.masterFlood, m_options.seed);
+            entries.insert(entries.end(), flood.begin(), flood.end());
+            m_masters.push_back(std::make_unique<MasterEndpoint>(game, fd, std::move(entries), m_options.seed,
+                                                                 m_options.silentMaster[game]));
             if (!m_loop.Add(*m_masters.back())) {
                 return fail(std::string("epoll: ") + std::strerror(errno));
             }

@@ -41,6 +41,7 @@ struct SimOptions {
     bool masters = false;
     std::array<bool, kGameCount> silentMaster{}; // bound and listed, never answering
     int masterRepeat = 0;  // this many addresses of each list appear twice
+    int masterFlood = 0;   // UDP masters list this many more addresses nobody serves
     std::string httpRoot;  // folder served over HTTP beside the list; enables HTTP
     std::optional<std::string> rconPassword; // game servers answer their remote console
     bool help = false;
