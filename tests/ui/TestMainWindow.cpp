@@ -17,6 +17,7 @@
 #include "ui/AddServerDialog.h"
 #include "ui/ClientArea.h"
 #include "ui/ControlIds.h"
+#include "ui/FontScale.h"
 #include "ui/IconList.h"
 #include "ui/MainWindow.h"
 #include "ui/MapPreviewView.h"
@@ -34,6 +35,7 @@
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
@@ -695,7 +697,8 @@ TEST_F(MainWindowTest, LayoutComesBackAfterARestartUnlessItNoLongerFitsTheScreen
     text.replace(text.find(x), x.size(), "@Rect(" + std::to_string(screen.right() + 500) + " ");
     WriteWholeFile(file, text);
     MainWindow& third = Reopen();
-    EXPECT_EQ(third.size(), QSize(1000, 700));
+    EXPECT_EQ(third.size(), MainWindow::DefaultSize(third.ServerList()->font(),
+                                                     QApplication::primaryScreen()->availableSize()));
     EXPECT_EQ(third.ServerList()->columnWidth(SERVER_COLUMN_NAME), defaultNameWidth);
 }
 
@@ -704,7 +707,10 @@ TEST_F(MainWindowTest, CountryColumnIsNarrowWithShortCountryNames)
     int widths[2] = {};
     for (int shortNames : {0, 1}) {
         AppSettings.ShortCountryNameEnable = shortNames;
-        widths[shortNames] = Open().ServerList()->columnWidth(SERVER_COLUMN_COUNTRY);
+        MainWindow& window = Open();
+        // Measured where no column has to give way to the server name.
+        window.FitServerColumns(QSize(3000, 1000));
+        widths[shortNames] = window.ServerList()->columnWidth(SERVER_COLUMN_COUNTRY);
         m_window->setGeometry(QApplication::primaryScreen()->availableGeometry().adjusted(20, 20, -20, -20));
         m_window->SaveLayout(); // a layout that fits: the next window takes it
         m_window.reset();
@@ -717,12 +723,42 @@ TEST_F(MainWindowTest, CountryColumnIsNarrowWithShortCountryNames)
     EXPECT_EQ(Reopen().ServerList()->columnWidth(SERVER_COLUMN_COUNTRY), widths[0]);
 }
 
-TEST_F(MainWindowTest, HeaderTextsAndAFullServersPlayersTextFitAtTheDefaultSize)
+TEST_F(MainWindowTest, DefaultSizeIsTheDesignedSizeStretchedForTheFontWithinTheScreen)
 {
     m_window = std::make_unique<MainWindow>(false);
+    const QFont font = m_window->ServerList()->font();
+    EXPECT_EQ(m_window->size(), MainWindow::DefaultSize(font, QApplication::primaryScreen()->availableSize()));
+    const QSize stretched(ScaledPixels(1000, font), ScaledPixels(700, font));
+    struct Case {
+        QSize available;
+        QSize expected;
+    };
+    for (const Case& c : {Case{QSize(4000, 3000), stretched}, Case{QSize(900, 600), QSize(900, 600)},
+                          Case{QSize(4000, 500), QSize(stretched.width(), 500)}})
+        EXPECT_EQ(MainWindow::DefaultSize(font, c.available), c.expected) << c.available.width();
+}
+
+TEST_F(MainWindowTest, EveryServerListColumnAndHeaderFitAtTheDefaultSizeOnABigScreen)
+{
+    m_window = std::make_unique<MainWindow>(false);
+    QTableView* list = m_window->ServerList();
+    // As the start does on a screen the stretched size fits on.
+    const QSize size = MainWindow::DefaultSize(list->font(), QSize(4000, 3000));
+    m_window->resize(size);
+    m_window->FitServerColumns(size);
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    QTableView* list = m_window->ServerList();
+    QApplication::processEvents();
+    ASSERT_EQ(m_window->size(), size);
+
+    // Room for the vertical scroll bar a filled list shows.
+    const int scrollBar = list->verticalScrollBar()->isVisible() ? 0 : list->verticalScrollBar()->sizeHint().width();
+    int total = 0;
+    for (int column = 0; column < list->model()->columnCount(); ++column)
+        total += list->columnWidth(column);
+    EXPECT_LE(total, list->viewport()->width() - scrollBar);
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+
     QHeaderView* header = list->horizontalHeader();
     const QStyle* style = header->style();
     // The text, the margins on both sides, and room for the sort arrow beside it.
@@ -736,4 +772,5 @@ TEST_F(MainWindowTest, HeaderTextsAndAFullServersPlayersTextFitAtTheDefaultSize)
     // The bar's frame (2 pixels each side) and the text's 3-pixel gap.
     EXPECT_GE(list->columnWidth(SERVER_COLUMN_PLAYERS),
               list->fontMetrics().horizontalAdvance("32/32+(0)+Bots[0]") + 7);
+    EXPECT_GE(list->columnWidth(SERVER_COLUMN_ADDRESS), list->fontMetrics().horizontalAdvance("255.255.255.255:65535"));
 }
