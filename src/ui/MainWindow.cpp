@@ -282,7 +282,7 @@ void MainWindow::ToggleView(WindowCommand command)
         {IDM_VIEW_PLAYERLIST, VIEW_ITEM_PLAYERLIST},
     };
     ViewSwitches& views = m_client->Views();
-    ::ToggleView(kItems.at(command), m_client->height(), views, m_client->State());
+    ::ToggleView(kItems.at(command), m_client->height(), views, m_client->State(), m_client->Metrics());
     AppSettings.BuddyListShow = views.buddyList;
     AppSettings.MapPreviewShow = views.mapPreview;
     AppSettings.ServerRulesShow = views.serverRules;

@@ -109,9 +109,10 @@ TEST_F(MainWindowTest, ChildrenSitWhereTheLayoutFormulasPutThem)
     MainWindow& window = Open();
     ClientArea* client = window.Client();
     // The server list's default height depends on the rule list's font (checked below).
-    LayoutState defaults = InitViews(client->width(), client->height());
+    LayoutState defaults = InitViews(client->width(), client->height(), LAYOUT_RULE_LIST_HEIGHT, client->Metrics());
     defaults.serverListHeight = client->State().serverListHeight;
-    const MainLayout expected = LayoutMainWindow(client->width(), client->height(), defaults, ViewSwitches{});
+    const MainLayout expected =
+        LayoutMainWindow(client->width(), client->height(), defaults, ViewSwitches{}, client->Metrics());
     EXPECT_EQ(window.ServerList()->geometry(), Rect(expected.serverList));
     EXPECT_EQ(window.Progress()->geometry(), Rect(expected.progressBar));
     EXPECT_EQ(window.windowTitle(), "Valtorin v5.54");
@@ -199,8 +200,9 @@ TEST_F(MainWindowTest, DraggingSplittersMovesThePanesWithinTheirLimits)
     const QPoint grab(bar.x + 50, bar.y + 2);
     QTest::mousePress(client, Qt::LeftButton, Qt::NoModifier, grab);
     QTest::mouseRelease(client, Qt::LeftButton, Qt::NoModifier, QPoint(grab.x(), h - 5));
-    EXPECT_EQ(client->State().serverListHeight, h - 60 - 35);
-    EXPECT_EQ(window.ServerList()->height(), h - 60 - 35);
+    const LayoutMetrics metrics = client->Metrics();
+    EXPECT_EQ(client->State().serverListHeight, h - metrics.bottomMargin - metrics.contentTop);
+    EXPECT_EQ(window.ServerList()->height(), h - metrics.bottomMargin - metrics.contentTop);
 
     // The vertical bar released at the far left.
     const LayoutRect panes = client->SplitterRects()[SPLITTER_PANES];
@@ -223,7 +225,7 @@ TEST_F(MainWindowTest, ViewTogglesFollowTheirCheckMarksAndSettings)
     EXPECT_FALSE(players->isChecked());
     EXPECT_EQ(AppSettings.PlayerListShow, 0);
     EXPECT_EQ(AppSettings.ServerRulesShow, 0);
-    const int full = window.Client()->height() - 60;
+    const int full = window.Client()->height() - window.Client()->Metrics().bottomMargin;
     EXPECT_EQ(window.ServerList()->height(), full);
 
     players->trigger();
@@ -773,4 +775,41 @@ TEST_F(MainWindowTest, EveryServerListColumnAndHeaderFitAtTheDefaultSizeOnABigSc
     EXPECT_GE(list->columnWidth(SERVER_COLUMN_PLAYERS),
               list->fontMetrics().horizontalAdvance("32/32+(0)+Bots[0]") + 7);
     EXPECT_GE(list->columnWidth(SERVER_COLUMN_ADDRESS), list->fontMetrics().horizontalAdvance("255.255.255.255:65535"));
+}
+
+TEST_F(MainWindowTest, WithALargeFontNothingOverlapsAndTheStatusLineHoldsALineOfText)
+{
+    m_window = std::make_unique<MainWindow>(false);
+    QFont large = m_window->font();
+    large.setPixelSize(24);
+    m_window->setFont(large);
+    m_window->resize(1600, 1100);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    QApplication::processEvents();
+    ClientArea* client = m_window->Client();
+
+    EXPECT_GE(m_window->StatusField()->height(), QFontMetrics(large).height());
+    EXPECT_GE(m_window->Progress()->height(), QFontMetrics(large).height());
+    struct Part {
+        const char* name;
+        QRect place;
+    };
+    QWidget* search = m_window->SearchField();
+    const std::vector<Part> parts = {
+        {"search field", QRect(search->mapTo(client, QPoint(0, 0)), search->size())},
+        {"filter tree", m_window->FilterTree()->geometry()},
+        {"buddy list", m_window->BuddyList()->geometry()},
+        {"server list", m_window->ServerList()->geometry()},
+        {"player list", m_window->PlayerList()->geometry()},
+        {"rule list", m_window->RuleList()->geometry()},
+        {"map preview", m_window->MapPreview()->geometry()},
+        {"status field", m_window->StatusField()->geometry()},
+        {"progress bar", m_window->Progress()->geometry()},
+    };
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_FALSE(parts[i].place.isEmpty()) << parts[i].name;
+        for (size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(parts[i].place.intersects(parts[j].place)) << parts[i].name << " and " << parts[j].name;
+    }
 }
