@@ -470,8 +470,7 @@ int MainWindow::ServerColumnWidth(int column) const
     int designed = kDesigned[column];
     if (column == SERVER_COLUMN_COUNTRY && AppSettings.ShortCountryNameEnable)
         designed = 45;
-    int width = std::max(ScaledPixels(designed, m_serverList->font()),
-                         m_serverList->horizontalHeader()->sectionSizeHint(column));
+    int width = FittedColumnWidth(*m_serverList->horizontalHeader(), column, designed);
     if (column == SERVER_COLUMN_PLAYERS) {
         // The fullest players text, inside the bar's frame and its left gap.
         const int text = m_serverList->fontMetrics().horizontalAdvance(kWidestPlayersText);
