@@ -5,6 +5,7 @@
 #include "core/Paths.h"
 #include "platform/Pictures.h"
 #include "ui/GameBadge.h"
+#include "ui/SharpPictures.h"
 
 #include <QImage>
 #include <QString>
@@ -30,7 +31,14 @@ const std::array<const char*, ICON_LIST_SIZE> kIconNames = {
 
 QIcon Silk(const char* name)
 {
-    return QIcon(QString(":/silk/%1.png").arg(name));
+    // Silk has 16-pixel pictures only: a doubled copy keeps them sharp on a
+    // screen of ratio 2, where the icon would otherwise be blurred up.
+    const QPixmap picture(QString(":/silk/%1.png").arg(name));
+    QIcon icon(picture);
+    QPixmap doubled = EnlargedFor(picture, 2.0);
+    doubled.setDevicePixelRatio(1.0);
+    icon.addPixmap(doubled);
+    return icon;
 }
 
 } // namespace
@@ -119,6 +127,11 @@ QPixmap CountryFlag(int index)
         return QPixmap();
     LoadCountryFlags();
     return FlagList()[static_cast<size_t>(index)];
+}
+
+QPixmap CountryFlag(int index, qreal ratio)
+{
+    return CachedEnlargedFor(CountryFlag(index), ratio);
 }
 
 QIcon ProgramIcon()
