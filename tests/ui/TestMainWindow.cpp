@@ -603,6 +603,21 @@ TEST_F(MainWindowTest, FilterTreeLabelsAreRenamedByAClickOnTheSelectedLabelOrF2)
     window.ShowServerCount(GAME_Q3, 5);
     QApplication::processEvents();
     EXPECT_EQ(favourites->text(0), "Mine");
+
+    // F2 after the keyboard moved on renames the item it moved to, not the one clicked.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTreeWidgetItem* next = tree->currentItem();
+    ASSERT_TRUE(next && next != favourites);
+    QTest::keyClick(tree, Qt::Key_F2);
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Moved on");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next->text(0) == "Moved on"; }, 2000)) << next->text(0).toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(favourites->text(0), "Mine");
 }
 
 TEST_F(MainWindowTest, ShortcutsActWhileTheServerListHasTheFocus)
