@@ -77,5 +77,5 @@ TEST(SharpPictures, IconsAtRatioTwoAreSharp)
                               silk.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation)),
               0);
     // A game badge: the one drawn at 32 pixels.
-    EXPECT_EQ(PixelsDiffering(AtRatioTwo(GameBadge(GAME_Q3)), Plain(GameBadge(GAME_Q3).pixmap(32, 32))), 0);
+    EXPECT_EQ(PixelsDiffering(AtRatioTwo(GameBadge(GAME_Q3)), Plain(GameBadge(GAME_Q3).pixmap(QSize(32, 32), 1.0))), 0);
 }
