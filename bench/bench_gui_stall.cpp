@@ -1,6 +1,7 @@
 // The GUI thread's longest stall while a large refresh runs: the real
 // window refreshes N simulated Quake 3 servers (vltr-sim on loopback) while
-// a 5 ms timer on the GUI thread records the longest gap between its ticks.
+// a 5 ms timer on the GUI thread records the longest gap between its ticks;
+// then the same while dead servers in the list are clicked one after another.
 // Usage: bench_gui_stall [servers=20000] [engine=inflight|threads] [threads=256]
 #include "browse/VisibleList.h"
 #include "core/EventLog.h"
@@ -8,11 +9,13 @@
 #include "core/Paths.h"
 #include "core/Text.h"
 #include "platform/Folders.h"
+#include "protocol/Records.h"
 #include "scan/RefreshFlags.h"
 #include "storage/Settings.h"
 #include "tools/sim/SimProcess.h"
 #include "ui/ControlIds.h"
 #include "ui/MainWindow.h"
+#include "ui/ServerListModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,6 +32,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr size_t kDeadClicks = 20;
 
 // Times every event the GUI thread delivers from its loop, so the report can
 // name what the longest stall was spent on.
@@ -112,6 +117,8 @@ int main(int argc, char** argv)
     SetDefaultSettings();
     InitGameTable();
     AppSettings.MinimizeEnable = 0;
+    // The window asks the update site when it opens: nobody listens there.
+    CopyText(AppSettings.UpdateHost, "127.0.0.1:9");
     AppSettings.ScanPause = 0;
     AppSettings.MaxScanThreads = threads;
     AppSettings.ScanEngine = inFlight ? 1 : 0;
@@ -133,13 +140,16 @@ int main(int argc, char** argv)
     qint64 longestAt = 0;
     bool started = false;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
+    auto tick = [&] {
         const qint64 now = clock.elapsed();
         if (now - lastTick > longest) {
             longest = now - lastTick;
             longestAt = now;
         }
         lastTick = now;
+    };
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        tick();
         if (!started && bRefreshRunning.load())
             started = true;
         if (started && !bRefreshRunning.load() && !g_redrawRunning.load())
@@ -160,5 +170,48 @@ int main(int argc, char** argv)
                 "(at %.1f s); slowest event %lld ms: %s\n",
                 servers, engine.c_str(), clock.elapsed() / 1000.0, window.ServerList()->model()->rowCount(),
                 longest, longestAt / 1000.0, app.slowest, app.slowestWhat.toUtf8().constData());
+
+    // Then a click on each of the first dead servers in the list, one every
+    // 150 ms: each query waits out the socket time-out.
+    QTableView* list = window.ServerList();
+    // The servers that never answered are marked as the refresh winds up.
+    std::vector<int> deadRows;
+    QElapsedTimer marking;
+    marking.start();
+    while (deadRows.empty() && marking.elapsed() < 5000) {
+        QApplication::processEvents();
+        for (int row = 0; row < list->model()->rowCount() && deadRows.size() < kDeadClicks; ++row) {
+            SERVER_INFO record{};
+            if (CopyServerOut(GAME_Q3, window.ServerModel()->IndexOfRow(row), record) &&
+                (record.cFailures > 0 || record.dwPing >= 9999))
+                deadRows.push_back(row);
+        }
+    }
+    QObject::disconnect(&ticker, nullptr, nullptr, nullptr);
+    QObject::connect(&ticker, &QTimer::timeout, tick);
+    app.slowest = 0;
+    app.slowestWhat.clear();
+    longest = 0;
+    lastTick = clock.elapsed();
+    const qint64 clicksStart = lastTick;
+    size_t next = 0;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (next == deadRows.size()) {
+            clicker.stop();
+            // The last query's time-out, and a margin.
+            QTimer::singleShot(1500, [&] { app.quit(); });
+            return;
+        }
+        const QModelIndex cell = list->model()->index(deadRows[next++], 3);
+        list->setCurrentIndex(cell);
+        emit list->clicked(cell);
+    });
+    clicker.start(150);
+    app.exec();
+    std::printf("%zu dead servers clicked: longest GUI-thread stall %lld ms (at %.1f s after the first); "
+                "slowest event %lld ms: %s\n",
+                deadRows.size(), longest, (longestAt - clicksStart) / 1000.0, app.slowest,
+                app.slowestWhat.toUtf8().constData());
     return 0;
 }

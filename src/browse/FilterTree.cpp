@@ -78,7 +78,6 @@ int FilterTreeModel::ReloadFilterTree()
         r.handle = nullptr;
     m_nodes.assign(m_records.size(), Node{});
     m_topLevel.clear();
-    m_lastSelected = nullptr;
     for (GAME_INFO& g : GameTable)
         g.TreeItem = nullptr;
     return LoadFilterTree();
@@ -227,7 +226,6 @@ void FilterTreeModel::TickSubtree(int index, int32_t state)
 int FilterTreeModel::TreeView_GetSelection2()
 {
     const TreeHandle handle = m_view ? m_view->SelectedItem() : nullptr;
-    m_lastSelected = handle;
     if (!handle) {
         LogMessage(LOG_OPERATION, "Inside TreeView_GetSelection2 hTreeItem=NULL");
         return TREE_RESULT_NOTHING;
@@ -450,9 +448,11 @@ int FilterTreeModel::FindItemRecord(TreeHandle handle) const
 
 // ---------------------------------------------------------------- notifications
 
-void FilterTreeModel::EndLabelEdit(const std::string& text)
+void FilterTreeModel::EndLabelEdit(TreeHandle item, const std::string& text)
 {
-    const int index = FindItemRecord(m_lastSelected);
+    // The edited item, which need not be the one clicked last: F2 edits
+    // wherever the keyboard has moved to.
+    const int index = FindItemRecord(item);
     if (index < 0)
         return;
     SetLabel(index, text.substr(0, kMaxEditedLabel));

@@ -102,9 +102,9 @@ public:
     TreeHandle FindItemByValue(int32_t value) const;
     int FindItemRecord(TreeHandle handle) const;
 
-    // The in-place editor closed with `text`: the last selected item shows it
+    // The in-place editor on `item` closed with `text`: the item shows it
     // until the next reload; its record keeps its name.
-    void EndLabelEdit(const std::string& text);
+    void EndLabelEdit(TreeHandle item, const std::string& text);
     // The item-expanded notification.
     void OnItemExpanded(TreeHandle handle, bool expanded);
 
@@ -141,7 +141,6 @@ private:
     std::vector<Node> m_nodes;       // parallel to m_records
     std::vector<int> m_topLevel;     // shown items without a shown parent
     bool m_treeLoaded = false;
-    TreeHandle m_lastSelected = nullptr;
 };
 
 // The program's one filter tree, which the free functions below act on.

@@ -16,12 +16,18 @@ struct LayoutRect {
     }
 };
 
-// Top of the filter tree and the server list (below the band bar).
-inline constexpr int LAYOUT_CONTENT_TOP = 35;
-// The lists end this far above the client area's bottom.
-inline constexpr int LAYOUT_BOTTOM_MARGIN = 60;
-// The map preview square's side.
-inline constexpr int LAYOUT_PREVIEW_SIZE = 120;
+// The vertical figures, in pixels of Tahoma 8 at 96 dpi as designed. A
+// wider font stretches them all by one factor (ScaledLayoutMetrics).
+struct LayoutMetrics {
+    int bandBar = 40;      // the band bar's height
+    int contentTop = 35;   // top of the filter tree and the server list
+    int bottomMargin = 60; // the lists end this far above the client area's bottom
+    int status = 20;       // the status line's height
+    int preview = 120;     // the map preview square's side
+};
+
+// The designed figures stretched by `scale` (never below 1), rounded.
+LayoutMetrics ScaledLayoutMetrics(double scale);
 
 struct ViewSwitches {
     bool buddyList = true;
@@ -60,30 +66,33 @@ inline constexpr int LAYOUT_RULE_LIST_HEIGHT = 132;
 // The default splitter positions for a client area of width x height. The
 // server list leaves the rule list `ruleListHeight` pixels above the map
 // preview while it keeps at least half the height for itself.
-LayoutState InitViews(int width, int height, int ruleListHeight = LAYOUT_RULE_LIST_HEIGHT);
+LayoutState InitViews(int width, int height, int ruleListHeight = LAYOUT_RULE_LIST_HEIGHT,
+                      const LayoutMetrics& metrics = {});
 
 // Every child's place for the client area, the splitters and the switches.
 MainLayout LayoutMainWindow(int width, int height, const LayoutState& state,
-                            const ViewSwitches& views);
+                            const ViewSwitches& views, const LayoutMetrics& metrics = {});
 
 // The three splitters: 0 between tree and buddy list (horizontal), 1 between
 // the left and right panes (vertical), 2 under the server list (horizontal).
 enum SplitterId { SPLITTER_TREE = 0, SPLITTER_PANES = 1, SPLITTER_SERVER_LIST = 2 };
 
 // The splitters' hit rectangles for the current layout. A stored position
-// that has come within 60 pixels of the bottom is pulled back to H - 85 first.
+// that has come within the bottom margin is pulled back to H - 85 (scaled) first.
 std::array<LayoutRect, 3> UpdateSplitterRects(int width, int height, LayoutState& state,
-                                              const MainLayout& layout);
+                                              const MainLayout& layout, const LayoutMetrics& metrics = {});
 
 // Whether a drag may show the bar at this pointer position.
-bool SplitterDragAccepts(SplitterId splitter, int x, int y, int height);
+bool SplitterDragAccepts(SplitterId splitter, int x, int y, int height, const LayoutMetrics& metrics = {});
 
 // The new position when a splitter is released at (x, y).
-void ReleaseSplitter(SplitterId splitter, int x, int y, int height, LayoutState& state);
+void ReleaseSplitter(SplitterId splitter, int x, int y, int height, LayoutState& state,
+                     const LayoutMetrics& metrics = {});
 
 // The View menu items.
 enum ViewItem { VIEW_ITEM_BUDDYLIST, VIEW_ITEM_MAP_PREVIEW, VIEW_ITEM_SERVER_RULES,
                 VIEW_ITEM_PLAYERLIST };
 
 // Flips one view switch and moves the splitters as showing or hiding that pane asks.
-void ToggleView(ViewItem item, int height, ViewSwitches& views, LayoutState& state);
+void ToggleView(ViewItem item, int height, ViewSwitches& views, LayoutState& state,
+                const LayoutMetrics& metrics = {});

@@ -1,5 +1,7 @@
 #include "ui/ClientArea.h"
 
+#include "ui/FontScale.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -12,6 +14,8 @@
 namespace {
 
 constexpr int kRuleRowsShown = 6;
+// Between a rule row's text lines, as designed.
+constexpr int kRuleRowPadding = 4;
 
 // The rule list's height for its header, six rows in its own font and the
 // scroll bar its columns need: the designed figure only fits Tahoma 8.
@@ -20,7 +24,8 @@ int RuleListHeight(QWidget* widget)
     auto* view = qobject_cast<QTreeView*>(widget);
     if (!view)
         return LAYOUT_RULE_LIST_HEIGHT;
-    const int row = std::max(view->fontMetrics().height(), view->iconSize().height()) + 4;
+    const int row = std::max(view->fontMetrics().height(), view->iconSize().height()) +
+                    ScaledPixels(kRuleRowPadding, view->font());
     const int header = view->isHeaderHidden() ? 0 : view->header()->sizeHint().height();
     return 2 * view->frameWidth() + header + kRuleRowsShown * row +
            view->horizontalScrollBar()->sizeHint().height();
@@ -42,9 +47,14 @@ ClientArea::ClientArea(QWidget* parent) : QWidget(parent)
     m_focusBar = new QRubberBand(QRubberBand::Line, this);
 }
 
+LayoutMetrics ClientArea::Metrics() const
+{
+    return ScaledLayoutMetrics(FontScale(font()));
+}
+
 void ClientArea::InitViews()
 {
-    m_state = ::InitViews(width(), height(), RuleListHeight(m_children.ruleList));
+    m_state = ::InitViews(width(), height(), RuleListHeight(m_children.ruleList), Metrics());
 }
 
 void ClientArea::RestoreSplitters(const LayoutState& state, QSize size)
@@ -62,9 +72,10 @@ void ClientArea::LayoutMainWindow()
 {
     const int w = width();
     const int h = height();
-    MainLayout layout = ::LayoutMainWindow(w, h, m_state, m_views);
-    m_splitters = UpdateSplitterRects(w, h, m_state, layout);
-    layout = ::LayoutMainWindow(w, h, m_state, m_views); // the positions may have been pulled back
+    const LayoutMetrics metrics = Metrics();
+    MainLayout layout = ::LayoutMainWindow(w, h, m_state, m_views, metrics);
+    m_splitters = UpdateSplitterRects(w, h, m_state, layout, metrics);
+    layout = ::LayoutMainWindow(w, h, m_state, m_views, metrics); // the positions may have been pulled back
 
     Place(m_children.bandBar, layout.bandBar);
     Place(m_children.filterTree, layout.filterTree);
@@ -76,7 +87,7 @@ void ClientArea::LayoutMainWindow()
     Place(m_children.progressBar, layout.progressBar);
     Place(m_children.preview, layout.preview, layout.previewShown);
     Place(m_children.statusIcon, layout.statusIcon);
-    m_splitters = UpdateSplitterRects(w, h, m_state, layout);
+    m_splitters = UpdateSplitterRects(w, h, m_state, layout, metrics);
 }
 
 void ClientArea::resizeEvent(QResizeEvent*)
@@ -105,7 +116,7 @@ int ClientArea::SplitterAt(const QPoint& point) const
 void ClientArea::MoveFocusBar(const QPoint& point)
 {
     const LayoutRect& hit = m_splitters[static_cast<size_t>(m_dragging)];
-    if (!SplitterDragAccepts(static_cast<SplitterId>(m_dragging), point.x(), point.y(), height()))
+    if (!SplitterDragAccepts(static_cast<SplitterId>(m_dragging), point.x(), point.y(), height(), Metrics()))
         return;
     if (m_dragging == SPLITTER_PANES)
         m_focusBar->setGeometry(point.x(), hit.y, 4, hit.height);
@@ -146,7 +157,7 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || m_dragging < 0)
         return;
     const QPoint point = event->position().toPoint();
-    ReleaseSplitter(static_cast<SplitterId>(m_dragging), point.x(), point.y(), height(), m_state);
+    ReleaseSplitter(static_cast<SplitterId>(m_dragging), point.x(), point.y(), height(), m_state, Metrics());
     m_restoredSize = QSize(); // the user's own positions from now on
     m_dragging = -1;
     m_focusBar->hide();

@@ -37,6 +37,9 @@ public:
     // Places every child for the current size, splitters and switches.
     void LayoutMainWindow();
 
+    // The layout's vertical figures stretched for the font in use.
+    LayoutMetrics Metrics() const;
+
     ViewSwitches& Views() { return m_views; }
     LayoutState& State() { return m_state; }
     const std::array<LayoutRect, 3>& SplitterRects() const { return m_splitters; }

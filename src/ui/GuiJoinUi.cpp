@@ -1,7 +1,7 @@
 #include "ui/GuiJoinUi.h"
 
 #include "ui/MainWindow.h"
-#include "ui/PrivatePasswordDialog.h"
+#include "ui/MaskedPasswordDialog.h"
 
 #include <QMetaObject>
 
@@ -17,7 +17,7 @@ GuiJoinUi::~GuiJoinUi()
 
 bool GuiJoinUi::AskPrivatePassword(SERVER_INFO& record)
 {
-    PrivatePasswordDialog dialog(record, m_window);
+    MaskedPasswordDialog dialog(MaskedPasswordDialog::Private(), record, m_window);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -5,6 +5,7 @@
 #include "landivo/CountryFlags.h"
 #include "platform/Pictures.h"
 #include "ui/GameBadge.h"
+#include "ui/SharpPictures.h"
 
 #include <QImage>
 #include <QString>
@@ -15,22 +16,29 @@
 
 namespace {
 
-// The icon list's pictures in their fixed order; roles used elsewhere:
-// 1 anti-cheat, 2 favourite, 4 password, 9/10/11 tick boxes, 19 ranked, and
-// the games' own pictures 0, 21..28 (GameIconIndex; drawn as badges, the
-// names here are only their stand-ins), 7 for an unknown game.
+// The icon list's Silk pictures in their fixed order; roles used elsewhere:
+// 1 anti-cheat, 2 favourite, 4 password, 9/10/11 tick boxes, 19 ranked, 7 for
+// an unknown game. The games' own places 0 and 21..28 (GameIconIndex) hold
+// badges of our own and have no Silk picture.
 const std::array<const char*, ICON_LIST_SIZE> kIconNames = {
-    "bomb",          "shield",        "star",          "folder",        "lock",
+    nullptr,         "shield",        "star",          "folder",        "lock",
     "stop",          "connect",       "help",          "world",         "bullet_white",
     "tick",          "bullet_orange", "group",         "user",          "clock",
     "computer",      "server",        "flag_blue",     "page",          "medal_gold_1",
-    "award_star_gold_1", "controller", "car",          "joystick",      "rosette",
-    "ruby",          "bug",           "emoticon_evilgrin", "lightning",
+    "award_star_gold_1", nullptr,     nullptr,         nullptr,         nullptr,
+    nullptr,         nullptr,         nullptr,         nullptr,
 };
 
 QIcon Silk(const char* name)
 {
-    return QIcon(QString(":/silk/%1.png").arg(name));
+    // Silk has 16-pixel pictures only: a doubled copy keeps them sharp on a
+    // screen of ratio 2, where the icon would otherwise be blurred up.
+    const QPixmap picture(QString(":/silk/%1.png").arg(name));
+    QIcon icon(picture);
+    QPixmap doubled = EnlargedFor(picture, 2.0);
+    doubled.setDevicePixelRatio(1.0);
+    icon.addPixmap(doubled);
+    return icon;
 }
 
 } // namespace
@@ -48,8 +56,10 @@ QIcon IconListImage(int index)
     // would decode its file again.
     static const std::array<QIcon, ICON_LIST_SIZE> icons = [] {
         std::array<QIcon, ICON_LIST_SIZE> made;
-        for (size_t i = 0; i < made.size(); ++i)
-            made[i] = Silk(kIconNames[i]);
+        for (size_t i = 0; i < made.size(); ++i) {
+            if (kIconNames[i])
+                made[i] = Silk(kIconNames[i]);
+        }
         for (int game = 0; game < MAX_GAMES; ++game)
             made[static_cast<size_t>(GameIconIndex(game))] = GameBadge(game);
         return made;
@@ -117,6 +127,11 @@ QPixmap CountryFlag(int index)
         return QPixmap();
     LoadCountryFlags();
     return FlagList()[static_cast<size_t>(index)];
+}
+
+QPixmap CountryFlag(int index, qreal ratio)
+{
+    return CachedEnlargedFor(CountryFlag(index), ratio);
 }
 
 QIcon ProgramIcon()

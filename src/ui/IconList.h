@@ -23,6 +23,8 @@ void LoadCountryFlags();
 
 // Flag picture `index` (0..175); a null pixmap when missing or out of range.
 QPixmap CountryFlag(int index);
+// The same for a screen of device pixel ratio `ratio`: enlarged once per ratio.
+QPixmap CountryFlag(int index, qreal ratio);
 
 // The program's own icon (window and tray).
 QIcon ProgramIcon();

@@ -1,7 +1,9 @@
 #include "ui/MainWindow.h"
 
 #include "app/Shutdown.h"
+#include "browse/ColumnFit.h"
 #include "browse/FilterTree.h"
+#include "browse/MainLayout.h"
 #include "browse/PlayerList.h"
 #include "browse/ServerFilter.h"
 #include "browse/ServerSearch.h"
@@ -53,6 +55,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -61,6 +64,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -70,6 +74,12 @@ constexpr int kCoalesceMs = 50;
 // The players text of a full server, and what the bar draws around its text.
 const char* const kWidestPlayersText = "32/32+(0)+Bots[0]";
 constexpr int kPlayersBarPadding = 12;
+const char* const kWidestAddressText = "255.255.255.255:65535";
+// The other columns give way until the server name shows this many average characters.
+constexpr int kUsableNameChars = 20;
+// The window's designed size in Tahoma 8 pixels.
+constexpr int kDesignedWidth = 1000;
+constexpr int kDesignedHeight = 700;
 
 } // namespace
 
@@ -121,8 +131,6 @@ void MainWindow::OnCreate(bool trayStart)
     m_serverList->setFont(font);
     m_statusField->setFont(font);
     m_searchField->setFont(font);
-    for (int column = 0; column < m_serverModel->columnCount(); ++column)
-        m_serverList->setColumnWidth(column, ServerColumnWidth(column));
 
     ClientChildren children;
     children.bandBar = bandBar;
@@ -144,7 +152,10 @@ void MainWindow::OnCreate(bool trayStart)
     trayMenu->addAction(Command(IDM_ABOUT));
     trayMenu->addAction(Command(IDM_EXIT));
     m_tray = new TrayControl(*this, trayMenu, trayStart);
-    resize(1000, 700);
+    const QScreen* screen = QApplication::primaryScreen();
+    const QSize size = DefaultSize(font, screen ? screen->availableSize() : QSize(1000, 700));
+    resize(size);
+    FitServerColumns(size);
     LogMessage(LOG_MILESTONE, "Called OnCreate... done!");
 }
 
@@ -271,7 +282,7 @@ void MainWindow::ToggleView(WindowCommand command)
         {IDM_VIEW_PLAYERLIST, VIEW_ITEM_PLAYERLIST},
     };
     ViewSwitches& views = m_client->Views();
-    ::ToggleView(kItems.at(command), m_client->height(), views, m_client->State());
+    ::ToggleView(kItems.at(command), m_client->height(), views, m_client->State(), m_client->Metrics());
     AppSettings.BuddyListShow = views.buddyList;
     AppSettings.MapPreviewShow = views.mapPreview;
     AppSettings.ServerRulesShow = views.serverRules;
@@ -432,10 +443,10 @@ void MainWindow::RestoreLayout()
     if (static_cast<int>(layout->columnWidths.size()) != m_serverModel->columnCount())
         return;
     const bool countryFollowsSetting = layout->shortCountryNames != (AppSettings.ShortCountryNameEnable != 0);
-    for (int column = 0; column < m_serverModel->columnCount(); ++column) {
-        if (!(column == SERVER_COLUMN_COUNTRY && countryFollowsSetting))
-            m_serverList->setColumnWidth(column, layout->columnWidths[static_cast<size_t>(column)]);
-    }
+    for (int column = 0; column < m_serverModel->columnCount(); ++column)
+        m_serverList->setColumnWidth(column, layout->columnWidths[static_cast<size_t>(column)]);
+    if (countryFollowsSetting)
+        ApplyCountryColumnWidth();
 }
 
 void MainWindow::ShowAtStart()
@@ -459,14 +470,57 @@ int MainWindow::ServerColumnWidth(int column) const
     int designed = kDesigned[column];
     if (column == SERVER_COLUMN_COUNTRY && AppSettings.ShortCountryNameEnable)
         designed = 45;
-    int width = std::max(ScaledPixels(designed, m_serverList->font()),
-                         m_serverList->horizontalHeader()->sectionSizeHint(column));
+    int width = FittedColumnWidth(*m_serverList->horizontalHeader(), column, designed);
     if (column == SERVER_COLUMN_PLAYERS) {
         // The fullest players text, inside the bar's frame and its left gap.
         const int text = m_serverList->fontMetrics().horizontalAdvance(kWidestPlayersText);
         width = std::max(width, text + kPlayersBarPadding);
     }
     return width;
+}
+
+QSize MainWindow::DefaultSize(const QFont& font, QSize available)
+{
+    return QSize(std::min(ScaledPixels(kDesignedWidth, font), available.width()),
+                 std::min(ScaledPixels(kDesignedHeight, font), available.height()));
+}
+
+int MainWindow::LeastServerColumnWidth(int column) const
+{
+    const QHeaderView* header = m_serverList->horizontalHeader();
+    const QFontMetrics metrics = m_serverList->fontMetrics();
+    int least = header->sectionSizeHint(column);
+    if (column == SERVER_COLUMN_PLAYERS)
+        least = std::max(least, metrics.horizontalAdvance(kWidestPlayersText) + kPlayersBarPadding);
+    if (column == SERVER_COLUMN_ADDRESS) {
+        // The text and the cell's margins on both sides.
+        const int margin = m_serverList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_serverList) + 1;
+        least = std::max(least, metrics.horizontalAdvance(kWidestAddressText) + 2 * margin);
+    }
+    return least;
+}
+
+void MainWindow::FitServerColumns(QSize windowSize)
+{
+    // The list's width at that size, less its frame and the vertical scroll
+    // bar a filled list shows.
+    const MainLayout layout = ::LayoutMainWindow(windowSize.width(), windowSize.height(),
+                                                 InitViews(windowSize.width(), windowSize.height()),
+                                                 ViewSwitches{});
+    const int viewport = layout.serverList.width - 2 * m_serverList->frameWidth() -
+                         m_serverList->verticalScrollBar()->sizeHint().width();
+    std::vector<ColumnSpan> spans;
+    for (int column = 0; column < m_serverModel->columnCount(); ++column) {
+        const int least = LeastServerColumnWidth(column);
+        // The others give way until the server name has a usable width.
+        const int wanted = column == SERVER_COLUMN_NAME
+                               ? kUsableNameChars * m_serverList->fontMetrics().averageCharWidth()
+                               : ServerColumnWidth(column);
+        spans.push_back({least, std::max(least, wanted)});
+    }
+    const std::vector<int> widths = FitColumns(spans, SERVER_COLUMN_NAME, viewport);
+    for (int column = 0; column < m_serverModel->columnCount(); ++column)
+        m_serverList->setColumnWidth(column, widths[static_cast<size_t>(column)]);
 }
 
 void MainWindow::RedrawServerList()

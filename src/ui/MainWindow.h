@@ -84,6 +84,13 @@ public:
     // for our font, and never narrower than its header text (or, for the
     // players bar, the text of a full server).
     int ServerColumnWidth(int column) const;
+    // The window's first size: the designed 1000x700 stretched for `font`
+    // like every other figure, within the screen's `available` size.
+    static QSize DefaultSize(const QFont& font, QSize available);
+    // Shares the server list's width at `windowSize` among its columns: the
+    // others give way to their least so that the server name stays usable
+    // and no horizontal scroll bar is needed.
+    void FitServerColumns(QSize windowSize);
     // Back from the tray: the window is filled afresh and shown.
     void ShowAgain();
     ServerListModel* ServerModel() const { return m_serverModel; }
@@ -113,6 +120,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The least a server-list column shows its content in: its header text,
+    // and for some columns their widest content.
+    int LeastServerColumnWidth(int column) const;
     void OnCreate(bool trayStart);
     void InitMainDialog();
     void CreateMenus();

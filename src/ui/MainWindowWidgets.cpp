@@ -127,7 +127,7 @@ void MainWindow::CreateLists()
         if (!m_treeAdapter->Editing())
             return;
         m_treeAdapter->EditingEnded();
-        TheFilterTree().EndLabelEdit(item->text(0).toStdString());
+        TheFilterTree().EndLabelEdit(item, item->text(0).toStdString());
     });
 
     m_playerModel = new TextTableModel({"#", "Team", "Name", "Rate/XP", "Ping"}, this);

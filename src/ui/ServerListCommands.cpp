@@ -25,9 +25,8 @@
 #include "ui/NetworkToolWindow.h"
 #include "ui/OpenInBrowser.h"
 #include "ui/PlayerLimitDialog.h"
-#include "ui/PrivatePasswordDialog.h"
+#include "ui/MaskedPasswordDialog.h"
 #include "ui/RconConsoleWindow.h"
-#include "ui/RconPasswordDialog.h"
 #include "ui/ServerListModel.h"
 
 #include <QApplication>
@@ -425,7 +424,7 @@ void ServerListCommands::SetPrivatePassword()
         return;
     }
     SERVER_INFO record = RecordOfRow(row);
-    PrivatePasswordDialog dialog(record, &m_window);
+    MaskedPasswordDialog dialog(MaskedPasswordDialog::Private(), record, &m_window);
     dialog.exec();
     // Only the password goes back: a scan may have renewed the rest meanwhile.
     UpdateServerRecord(CurrentGameOrFirst(), record.nIndex, [&record](SERVER_INFO& stored) {
@@ -441,7 +440,8 @@ public:
     explicit WindowRconStart(QWidget* owner) : m_owner(owner) {}
     bool AskPassword(SERVER_INFO& server) override
     {
-        return RconPasswordDialog(server, m_owner).exec() == QDialog::Accepted;
+        MaskedPasswordDialog dialog(MaskedPasswordDialog::Rcon(server), server, m_owner);
+        return dialog.exec() == QDialog::Accepted;
     }
     void OpenConsole(const SERVER_INFO& server) override { (new RconConsoleWindow(server))->show(); }
 

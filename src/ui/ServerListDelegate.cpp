@@ -59,11 +59,12 @@ void ServerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         PaintBar(painter, option.rect, percent, index.data(SERVER_ROLE_BAR_TEXT).toString());
         return;
     }
-    const QPixmap picture = CountryFlag(flag.toInt());
+    // Made for the screen's pixel ratio once, then drawn pixel for pixel.
+    const QPixmap picture = CountryFlag(flag.toInt(), painter->device()->devicePixelRatio());
     QRect textRect = option.rect.adjusted(2, 0, 0, 0);
     if (!picture.isNull()) {
         const QRect place(option.rect.left() + 2, option.rect.center().y() - 6, 18, 12);
-        painter->drawPixmap(place, picture);
+        painter->drawPixmap(place.topLeft(), picture);
         textRect.setLeft(place.right() + 4);
     }
     if (option.state & QStyle::State_Selected) {

@@ -315,7 +315,7 @@ TEST_F(FilterTreeTest, EditedLabelShowsUntilReloadAndIsNotSaved)
     const int item = IndexOf("Editable");
     Click("Editable");
     EXPECT_EQ(m_view.edited, m_tree.Records()[item].handle);
-    m_tree.EndLabelEdit(std::string(300, 'r'));
+    m_tree.EndLabelEdit(m_view.edited, std::string(300, 'r'));
     EXPECT_EQ(m_view.At(m_tree.Records()[item].handle).label, std::string(256, 'r'));
     EXPECT_EQ(m_tree.Records()[item].name, "Editable");
 

@@ -144,3 +144,21 @@ TEST(MainLayoutTest, ViewTogglesMoveTheSplitters)
     EXPECT_FALSE(views.mapPreview);
     EXPECT_EQ(state.serverListHeight, 320);
 }
+
+TEST(MainLayoutTest, StretchedFiguresKeepTheListsAboveTheStatusLineAndBelowTheBandBar)
+{
+    for (double scale : {1.0, 1.3, 1.7, 2.5}) {
+        const LayoutMetrics metrics = ScaledLayoutMetrics(scale);
+        const int height = 1400;
+        const MainLayout layout = LayoutMainWindow(kW, height, InitViews(kW, height, 132, metrics), ViewSwitches{}, metrics);
+        EXPECT_EQ(layout.statusField.height, metrics.status) << scale;
+        EXPECT_EQ(layout.serverList.y, metrics.contentTop) << scale;
+        EXPECT_EQ(layout.preview.height, metrics.preview) << scale;
+        for (const LayoutRect& list : {layout.buddyList, layout.playerList, layout.ruleList, layout.preview})
+            EXPECT_LE(list.y + list.height, layout.statusField.y) << scale;
+        EXPECT_EQ(layout.preview.y, layout.ruleList.y + layout.ruleList.height) << scale;
+        EXPECT_LE(layout.serverList.y + layout.serverList.height, layout.playerList.y) << scale;
+    }
+    EXPECT_EQ(ScaledLayoutMetrics(2.0).status, 40);
+    EXPECT_EQ(ScaledLayoutMetrics(0.5).contentTop, 35); // never smaller than designed
+}

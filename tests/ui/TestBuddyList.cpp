@@ -37,12 +37,9 @@ protected:
         FreeBuddyList();
     }
 
-    void Open()
-    {
-        m_window = std::make_unique<MainWindow>(false);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
+    // At a size every pane fits: a small screen gives a default window too
+    // small for the buddy list.
+    void Open() { WindowTest::Open(); }
     QTreeWidget* View() const { return m_window->BuddyList(); }
     BuddyListView& Buddies() const { return *m_window->BuddyView(); }
     QStringList RowTexts(int row) const

@@ -11,7 +11,8 @@ namespace {
 
 QImage Picture(const QIcon& icon, int side)
 {
-    return icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+    // At ratio 1 whatever the screen: the picture of that many pixels.
+    return icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 } // namespace

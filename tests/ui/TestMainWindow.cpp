@@ -17,6 +17,7 @@
 #include "ui/AddServerDialog.h"
 #include "ui/ClientArea.h"
 #include "ui/ControlIds.h"
+#include "ui/FontScale.h"
 #include "ui/IconList.h"
 #include "ui/MainWindow.h"
 #include "ui/MapPreviewView.h"
@@ -34,6 +35,7 @@
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
@@ -107,9 +109,10 @@ TEST_F(MainWindowTest, ChildrenSitWhereTheLayoutFormulasPutThem)
     MainWindow& window = Open();
     ClientArea* client = window.Client();
     // The server list's default height depends on the rule list's font (checked below).
-    LayoutState defaults = InitViews(client->width(), client->height());
+    LayoutState defaults = InitViews(client->width(), client->height(), LAYOUT_RULE_LIST_HEIGHT, client->Metrics());
     defaults.serverListHeight = client->State().serverListHeight;
-    const MainLayout expected = LayoutMainWindow(client->width(), client->height(), defaults, ViewSwitches{});
+    const MainLayout expected =
+        LayoutMainWindow(client->width(), client->height(), defaults, ViewSwitches{}, client->Metrics());
     EXPECT_EQ(window.ServerList()->geometry(), Rect(expected.serverList));
     EXPECT_EQ(window.Progress()->geometry(), Rect(expected.progressBar));
     EXPECT_EQ(window.windowTitle(), "Valtorin v5.54");
@@ -197,8 +200,9 @@ TEST_F(MainWindowTest, DraggingSplittersMovesThePanesWithinTheirLimits)
     const QPoint grab(bar.x + 50, bar.y + 2);
     QTest::mousePress(client, Qt::LeftButton, Qt::NoModifier, grab);
     QTest::mouseRelease(client, Qt::LeftButton, Qt::NoModifier, QPoint(grab.x(), h - 5));
-    EXPECT_EQ(client->State().serverListHeight, h - 60 - 35);
-    EXPECT_EQ(window.ServerList()->height(), h - 60 - 35);
+    const LayoutMetrics metrics = client->Metrics();
+    EXPECT_EQ(client->State().serverListHeight, h - metrics.bottomMargin - metrics.contentTop);
+    EXPECT_EQ(window.ServerList()->height(), h - metrics.bottomMargin - metrics.contentTop);
 
     // The vertical bar released at the far left.
     const LayoutRect panes = client->SplitterRects()[SPLITTER_PANES];
@@ -221,7 +225,7 @@ TEST_F(MainWindowTest, ViewTogglesFollowTheirCheckMarksAndSettings)
     EXPECT_FALSE(players->isChecked());
     EXPECT_EQ(AppSettings.PlayerListShow, 0);
     EXPECT_EQ(AppSettings.ServerRulesShow, 0);
-    const int full = window.Client()->height() - 60;
+    const int full = window.Client()->height() - window.Client()->Metrics().bottomMargin;
     EXPECT_EQ(window.ServerList()->height(), full);
 
     players->trigger();
@@ -599,6 +603,21 @@ TEST_F(MainWindowTest, FilterTreeLabelsAreRenamedByAClickOnTheSelectedLabelOrF2)
     window.ShowServerCount(GAME_Q3, 5);
     QApplication::processEvents();
     EXPECT_EQ(favourites->text(0), "Mine");
+
+    // F2 after the keyboard moved on renames the item it moved to, not the one clicked.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTreeWidgetItem* next = tree->currentItem();
+    ASSERT_TRUE(next && next != favourites);
+    QTest::keyClick(tree, Qt::Key_F2);
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Moved on");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next->text(0) == "Moved on"; }, 2000)) << next->text(0).toStdString();
+    QApplication::processEvents();
+    EXPECT_EQ(favourites->text(0), "Mine");
 }
 
 TEST_F(MainWindowTest, ShortcutsActWhileTheServerListHasTheFocus)
@@ -695,7 +714,8 @@ TEST_F(MainWindowTest, LayoutComesBackAfterARestartUnlessItNoLongerFitsTheScreen
     text.replace(text.find(x), x.size(), "@Rect(" + std::to_string(screen.right() + 500) + " ");
     WriteWholeFile(file, text);
     MainWindow& third = Reopen();
-    EXPECT_EQ(third.size(), QSize(1000, 700));
+    EXPECT_EQ(third.size(), MainWindow::DefaultSize(third.ServerList()->font(),
+                                                     QApplication::primaryScreen()->availableSize()));
     EXPECT_EQ(third.ServerList()->columnWidth(SERVER_COLUMN_NAME), defaultNameWidth);
 }
 
@@ -704,7 +724,10 @@ TEST_F(MainWindowTest, CountryColumnIsNarrowWithShortCountryNames)
     int widths[2] = {};
     for (int shortNames : {0, 1}) {
         AppSettings.ShortCountryNameEnable = shortNames;
-        widths[shortNames] = Open().ServerList()->columnWidth(SERVER_COLUMN_COUNTRY);
+        MainWindow& window = Open();
+        // Measured where no column has to give way to the server name.
+        window.FitServerColumns(QSize(3000, 1000));
+        widths[shortNames] = window.ServerList()->columnWidth(SERVER_COLUMN_COUNTRY);
         m_window->setGeometry(QApplication::primaryScreen()->availableGeometry().adjusted(20, 20, -20, -20));
         m_window->SaveLayout(); // a layout that fits: the next window takes it
         m_window.reset();
@@ -717,12 +740,42 @@ TEST_F(MainWindowTest, CountryColumnIsNarrowWithShortCountryNames)
     EXPECT_EQ(Reopen().ServerList()->columnWidth(SERVER_COLUMN_COUNTRY), widths[0]);
 }
 
-TEST_F(MainWindowTest, HeaderTextsAndAFullServersPlayersTextFitAtTheDefaultSize)
+TEST_F(MainWindowTest, DefaultSizeIsTheDesignedSizeStretchedForTheFontWithinTheScreen)
 {
     m_window = std::make_unique<MainWindow>(false);
+    const QFont font = m_window->ServerList()->font();
+    EXPECT_EQ(m_window->size(), MainWindow::DefaultSize(font, QApplication::primaryScreen()->availableSize()));
+    const QSize stretched(ScaledPixels(1000, font), ScaledPixels(700, font));
+    struct Case {
+        QSize available;
+        QSize expected;
+    };
+    for (const Case& c : {Case{QSize(4000, 3000), stretched}, Case{QSize(900, 600), QSize(900, 600)},
+                          Case{QSize(4000, 500), QSize(stretched.width(), 500)}})
+        EXPECT_EQ(MainWindow::DefaultSize(font, c.available), c.expected) << c.available.width();
+}
+
+TEST_F(MainWindowTest, EveryServerListColumnAndHeaderFitAtTheDefaultSizeOnABigScreen)
+{
+    m_window = std::make_unique<MainWindow>(false);
+    QTableView* list = m_window->ServerList();
+    // As the start does on a screen the stretched size fits on.
+    const QSize size = MainWindow::DefaultSize(list->font(), QSize(4000, 3000));
+    m_window->resize(size);
+    m_window->FitServerColumns(size);
     m_window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    QTableView* list = m_window->ServerList();
+    QApplication::processEvents();
+    ASSERT_EQ(m_window->size(), size);
+
+    // Room for the vertical scroll bar a filled list shows.
+    const int scrollBar = list->verticalScrollBar()->isVisible() ? 0 : list->verticalScrollBar()->sizeHint().width();
+    int total = 0;
+    for (int column = 0; column < list->model()->columnCount(); ++column)
+        total += list->columnWidth(column);
+    EXPECT_LE(total, list->viewport()->width() - scrollBar);
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+
     QHeaderView* header = list->horizontalHeader();
     const QStyle* style = header->style();
     // The text, the margins on both sides, and room for the sort arrow beside it.
@@ -736,4 +789,42 @@ TEST_F(MainWindowTest, HeaderTextsAndAFullServersPlayersTextFitAtTheDefaultSize)
     // The bar's frame (2 pixels each side) and the text's 3-pixel gap.
     EXPECT_GE(list->columnWidth(SERVER_COLUMN_PLAYERS),
               list->fontMetrics().horizontalAdvance("32/32+(0)+Bots[0]") + 7);
+    EXPECT_GE(list->columnWidth(SERVER_COLUMN_ADDRESS), list->fontMetrics().horizontalAdvance("255.255.255.255:65535"));
+}
+
+TEST_F(MainWindowTest, WithALargeFontNothingOverlapsAndTheStatusLineHoldsALineOfText)
+{
+    m_window = std::make_unique<MainWindow>(false);
+    QFont large = m_window->font();
+    large.setPixelSize(24);
+    m_window->setFont(large);
+    m_window->resize(1600, 1100);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    QApplication::processEvents();
+    ClientArea* client = m_window->Client();
+
+    EXPECT_GE(m_window->StatusField()->height(), QFontMetrics(large).height());
+    EXPECT_GE(m_window->Progress()->height(), QFontMetrics(large).height());
+    struct Part {
+        const char* name;
+        QRect place;
+    };
+    QWidget* search = m_window->SearchField();
+    const std::vector<Part> parts = {
+        {"search field", QRect(search->mapTo(client, QPoint(0, 0)), search->size())},
+        {"filter tree", m_window->FilterTree()->geometry()},
+        {"buddy list", m_window->BuddyList()->geometry()},
+        {"server list", m_window->ServerList()->geometry()},
+        {"player list", m_window->PlayerList()->geometry()},
+        {"rule list", m_window->RuleList()->geometry()},
+        {"map preview", m_window->MapPreview()->geometry()},
+        {"status field", m_window->StatusField()->geometry()},
+        {"progress bar", m_window->Progress()->geometry()},
+    };
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_FALSE(parts[i].place.isEmpty()) << parts[i].name;
+        for (size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(parts[i].place.intersects(parts[j].place)) << parts[i].name << " and " << parts[j].name;
+    }
 }

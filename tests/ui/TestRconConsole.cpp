@@ -10,8 +10,8 @@
 #include "rcon/RconStart.h"
 #include "tools/sim/SimProcess.h"
 #include "ui/ControlIds.h"
+#include "ui/MaskedPasswordDialog.h"
 #include "ui/RconConsoleWindow.h"
-#include "ui/RconPasswordDialog.h"
 #include "ui/ServerListCommands.h"
 
 #include <QApplication>
@@ -201,8 +201,9 @@ TEST_F(RconConsoleTest, RconCommandAsksThePasswordOpensOneConsoleAndStoresEachPa
     list->setCurrentIndex(list->model()->index(0, 3));
     UpdateServerRecord(GAME_Q3, GetServerInfoByListIndex(0),
                        [](SERVER_INFO& r) { CopyText(r.szServerName, "^1Red ^7Server"); });
-    WhenModalOpen<RconPasswordDialog>([](RconPasswordDialog& dialog) {
+    WhenModalOpen<MaskedPasswordDialog>([](MaskedPasswordDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "^1Red ^7Server");
+        EXPECT_EQ(dialog.Field()->objectName(), "1069");
         EXPECT_EQ(dialog.Field()->echoMode(), QLineEdit::Password);
         dialog.Field()->setText(QString(kPassword) + QString(40, 'x'));
         dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -217,7 +218,7 @@ TEST_F(RconConsoleTest, RconCommandAsksThePasswordOpensOneConsoleAndStoresEachPa
 
     // A second request while the console is open: asked, stored, no second console.
     list->setCurrentIndex(list->model()->index(1, 3));
-    WhenModalOpen<RconPasswordDialog>([](RconPasswordDialog& dialog) {
+    WhenModalOpen<MaskedPasswordDialog>([](MaskedPasswordDialog& dialog) {
         dialog.Field()->setText("second");
         dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     });
@@ -226,7 +227,7 @@ TEST_F(RconConsoleTest, RconCommandAsksThePasswordOpensOneConsoleAndStoresEachPa
     EXPECT_EQ(Consoles().size(), 1u);
 
     // Cancel keeps the stored password.
-    WhenModalOpen<RconPasswordDialog>([](RconPasswordDialog& dialog) {
+    WhenModalOpen<MaskedPasswordDialog>([](MaskedPasswordDialog& dialog) {
         EXPECT_TRUE(dialog.Field()->hasSelectedText());
         dialog.Field()->setText("not taken");
         dialog.reject();

@@ -17,8 +17,8 @@
 #include "ui/AddServerDialog.h"
 #include "ui/ControlIds.h"
 #include "ui/MainWindow.h"
+#include "ui/MaskedPasswordDialog.h"
 #include "ui/PlayerLimitDialog.h"
-#include "ui/PrivatePasswordDialog.h"
 #include "ui/ServerListCommands.h"
 #include "ui/ServerListModel.h"
 #include "ui/TextTableModel.h"
@@ -338,7 +338,9 @@ TEST_F(ServerListCommandsTest, CopyAddressAndFavouriteAndPassword)
     Commands().OnListCommand(IDM_LIST_TOGGLE_FAVORITE);
     EXPECT_EQ(Record(1).bFavorite, 0);
 
-    WhenModalOpen<PrivatePasswordDialog>([](PrivatePasswordDialog& dialog) {
+    WhenModalOpen<MaskedPasswordDialog>([](MaskedPasswordDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Server Private Password");
+        EXPECT_EQ(dialog.Field()->objectName(), "1004");
         EXPECT_EQ(dialog.Field()->echoMode(), QLineEdit::Password);
         dialog.Field()->setText(QString("with blanks \"and quotes\" ") + QString(30, 'x'));
         dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -420,7 +422,7 @@ TEST_F(ServerListCommandsTest, CancelInThePasswordDialogStartsNoGame)
     CopyText(GameTable[GAME_Q3].Path, game);
 
     bool asked = false;
-    WhenModalOpen<PrivatePasswordDialog>([&](PrivatePasswordDialog& dialog) {
+    WhenModalOpen<MaskedPasswordDialog>([&](MaskedPasswordDialog& dialog) {
         asked = true;
         dialog.Field()->setText("typed");
         dialog.reject();
