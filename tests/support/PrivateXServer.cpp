@@ -120,11 +120,17 @@ bool PrivateXServer::StartManager()
     char* env[] = {const_cast<char*>(display.c_str()), const_cast<char*>(home.c_str()),
                    const_cast<char*>(path.c_str()), nullptr};
     const char* argv[] = {"openbox", "--sm-disable", nullptr};
-    m_manager = SpawnQuiet(argv, env);
-    for (int i = 0; m_manager > 0 && i < 600; ++i) { // up to 30 s on a loaded machine
-        if (ManagerRunning(m_display))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Now and then a fresh openbox never announces itself on a loaded
+    // machine; another one does.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_manager = SpawnQuiet(argv, env);
+        for (int i = 0; m_manager > 0 && i < 100; ++i) {
+            if (ManagerRunning(m_display))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        Stop(m_manager);
+        m_manager = -1;
     }
     m_skipReason = "openbox did not take over the private display";
     return false;
