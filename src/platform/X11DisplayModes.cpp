@@ -129,8 +129,7 @@ bool ApplyX11DisplayMode(const DisplayMode& mode)
     const int screen = DefaultScreen(display);
     const int oldWidth = DisplayWidth(display, screen), oldHeight = DisplayHeight(display, screen);
     // Only a lone monitor decides the screen's size; beside others it keeps it.
-    const bool alone = monitor.resources->ncrtc >= 1 && monitor.crtcInfo->x == 0 &&
-                       monitor.crtcInfo->y == 0 &&
+    const bool alone = monitor.crtcInfo->x == 0 && monitor.crtcInfo->y == 0 &&
                        static_cast<int>(monitor.crtcInfo->width) == oldWidth &&
                        static_cast<int>(monitor.crtcInfo->height) == oldHeight;
     X11ErrorTrap trap(display);
