@@ -1,5 +1,8 @@
 #include "platform/X11Windows.h"
 
+#include "platform/X11Connection.h"
+#include "platform/X11ErrorTrap.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <strings.h>
@@ -13,13 +16,6 @@
 namespace {
 
 std::atomic<WindowLookup> g_lookupOverride{nullptr};
-
-// A window may close between listing and reading its title; Xlib's default
-// handler would end the whole program over that BadWindow.
-int IgnoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
 
 std::vector<Window> ClientWindows(Display* display, Window root)
 {
@@ -83,6 +79,18 @@ bool TitleMatches(Display* display, Window window, Atom netWmName, Atom utf8, co
     return match;
 }
 
+Window FindOnDisplay(Display* display, const std::string& title)
+{
+    X11ErrorTrap trap(display); // a listed window may be gone by the time we read it
+    Window root = DefaultRootWindow(display);
+    Atom netWmName = XInternAtom(display, "_NET_WM_NAME", True);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", True);
+    for (Window window : ClientWindows(display, root))
+        if (TitleMatches(display, window, netWmName, utf8, title))
+            return window;
+    return 0;
+}
+
 bool LookUpOnDisplay(const std::string& title)
 {
     const char* displayName = std::getenv("DISPLAY");
@@ -91,20 +99,7 @@ bool LookUpOnDisplay(const std::string& title)
     Display* display = XOpenDisplay(displayName);
     if (!display)
         return false;
-
-    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(IgnoreXError);
-    Window root = DefaultRootWindow(display);
-    Atom netWmName = XInternAtom(display, "_NET_WM_NAME", True);
-    Atom utf8 = XInternAtom(display, "UTF8_STRING", True);
-    bool found = false;
-    for (Window window : ClientWindows(display, root)) {
-        if (TitleMatches(display, window, netWmName, utf8, title)) {
-            found = true;
-            break;
-        }
-    }
-    XSync(display, False); // errors of our requests arrive before the handler goes back
-    XSetErrorHandler(previous);
+    const bool found = FindOnDisplay(display, title) != 0;
     XCloseDisplay(display);
     return found;
 }
@@ -121,4 +116,10 @@ bool TopLevelWindowExists(const std::string& title)
 void SetWindowLookupForTesting(WindowLookup lookup)
 {
     g_lookupOverride.store(lookup);
+}
+
+X11WindowId FindTopLevelWindow(const std::string& title)
+{
+    Display* display = X11Display();
+    return display ? FindOnDisplay(display, title) : 0;
 }

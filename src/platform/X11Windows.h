@@ -9,6 +9,11 @@
 // connection (Wayland without XWayland, tests) there is no window: false.
 bool TopLevelWindowExists(const std::string& title);
 
+// The same search on the program's own X11 connection (X11Connection.h), for
+// acting on the window: its id, or 0 when there is none or no connection.
+using X11WindowId = unsigned long;
+X11WindowId FindTopLevelWindow(const std::string& title);
+
 // Replaces the lookup (tests run without a display); null restores it.
 using WindowLookup = bool (*)(const std::string& title);
 void SetWindowLookupForTesting(WindowLookup lookup);

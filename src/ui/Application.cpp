@@ -12,11 +12,14 @@
 #include "app/DesktopSync.h"
 #include "app/LeftoverSaves.h"
 #include "launch/JoinServer.h"
+#include "launch/ScreenMode.h"
 #include "storage/ServerListFile.h"
 #include "storage/Settings.h"
+#include "ui/DesktopSession.h"
 #include "ui/GlobalHotkey.h"
 #include "ui/GuiJoinUi.h"
 #include "ui/MainWindow.h"
+#include "ui/MinimizerHotkey.h"
 #include "ui/QtMessageBoxes.h"
 #include "ui/SessionEnd.h"
 
@@ -37,23 +40,6 @@ void JoinFromLink(const JoinLink& link)
                    GameTable[game].GameName);
         JoinServer(record, GameTable[game]);
     }
-}
-
-void RegisterMinimizerHotkey()
-{
-    if (!AppSettings.MinimizeEnable)
-        return;
-    if (RegisterGlobalHotkey(AppSettings.ModKey, AppSettings.MinimizeKey)) {
-        LogMessage(LOG_MILESTONE, "Registring hotkey success. (%4.4X  %c)",
-                   static_cast<unsigned>(AppSettings.ModKey), AppSettings.MinimizeKey);
-        return;
-    }
-    ShowMessageBox("",
-                   "Couldn't register hotkey!\nProbably due to another application is running as a "
-                   "minimzer.\nVLTR will disable minimze function & continue.\nYou can enable it from "
-                   "the settings if neccessary.",
-                   MsgButtons::Ok);
-    AppSettings.MinimizeEnable = 0;
 }
 
 } // namespace
@@ -96,6 +82,8 @@ int RunValtorin(int argc, char** argv)
         return 0;
     }
 
+    ConnectDesktopSession();
+    RecordStartupDisplayMode();
     auto window = std::make_unique<MainWindow>(trayStart);
     if (!trayStart)
         window->ShowAtStart();

@@ -1,90 +1,95 @@
 #include "ui/GlobalHotkey.h"
 
-#include <QGuiApplication>
+#include "core/EventLog.h"
+#include "platform/X11Connection.h"
+#include "platform/X11Hotkey.h"
+#include "ui/DesktopSession.h"
+#include "ui/PortalShortcut.h"
 
-#include <string>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QTimer>
 
-// X11 last: its macros clash with Qt's names.
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
+#include <memory>
+
+#include <xcb/xcb.h>
 
 namespace {
 
-struct Grab {
-    Display* display = nullptr;
-    int keycode = 0;
-    unsigned int modifiers = 0;
+std::function<void()> g_action;
+std::unique_ptr<PortalShortcut> g_portal;
+
+void RunAction()
+{
+    if (g_action)
+        g_action();
+}
+
+// The grabbed key arrives as a key press on the root window, which the
+// toolkit itself would drop.
+class HotkeyFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+            return false;
+        auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
+        if (!IsX11HotkeyPress(press->detail, press->state))
+            return false;
+        // After the toolkit is done with this event: the action talks to the X server.
+        QTimer::singleShot(0, qApp, RunAction);
+        return true;
+    }
 };
-Grab g_grab;
-bool g_grabRefused = false;
 
-int NoteRefusal(Display*, XErrorEvent* error)
+void WatchForHotkey()
 {
-    if (error->error_code == BadAccess)
-        g_grabRefused = true;
-    return 0;
+    static HotkeyFilter* filter = nullptr;
+    if (!filter && QCoreApplication::instance()) {
+        filter = new HotkeyFilter;
+        QCoreApplication::instance()->installNativeEventFilter(filter);
+    }
 }
 
-Display* X11Display()
+// On Wayland, X11 grabs would see only the keys of X applications.
+bool BindThroughPortal(int modifiers, char key)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
+    auto portal = std::make_unique<PortalShortcut>(QDBusConnection::sessionBus());
+    if (!portal->Bind(modifiers, key, RunAction)) {
+        LogMessage(LOG_SYSCALL, "Hotkey: the desktop portal offers no global shortcut for %s",
+                   PortalShortcut::Trigger(modifiers, key).toUtf8().constData());
+        return false;
+    }
+    LogMessage(LOG_MILESTONE, "Hotkey: %s bound through the desktop portal's global shortcuts",
+               PortalShortcut::Trigger(modifiers, key).toUtf8().constData());
+    g_portal = std::move(portal);
+    return true;
 }
-
-unsigned int X11Modifiers(int modifiers)
-{
-    unsigned int mask = 0;
-    if (modifiers & 1)
-        mask |= Mod1Mask;
-    if (modifiers & 2)
-        mask |= ControlMask;
-    if (modifiers & 4)
-        mask |= ShiftMask;
-    if (modifiers & 8)
-        mask |= Mod4Mask;
-    return mask;
-}
-
-// Num Lock and Caps Lock must not keep the combination from working.
-const unsigned int kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
 
 } // namespace
 
 bool RegisterGlobalHotkey(int modifiers, char key)
 {
-    Display* display = X11Display();
-    if (!display)
-        return false;
-    const KeySym symbol = XStringToKeysym(std::string(1, static_cast<char>(key)).c_str());
-    const int keycode = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
-    if (keycode == 0)
-        return false;
-
-    const unsigned int mask = X11Modifiers(modifiers);
-    const Window root = DefaultRootWindow(display);
-    g_grabRefused = false;
-    XErrorHandler previous = XSetErrorHandler(NoteRefusal);
-    for (unsigned int lock : kLockVariants)
-        XGrabKey(display, keycode, mask | lock, root, True, GrabModeAsync, GrabModeAsync);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    if (g_grabRefused) {
-        for (unsigned int lock : kLockVariants)
-            XUngrabKey(display, keycode, mask | lock, root);
-        XSync(display, False);
-        return false;
+    UnregisterGlobalHotkey();
+    if (X11Display()) {
+        if (!GrabX11Hotkey(modifiers, key))
+            return false;
+        WatchForHotkey();
+        return true;
     }
-    g_grab = {display, keycode, mask};
-    return true;
+    return IsWaylandSession() && BindThroughPortal(modifiers, key);
 }
 
 void UnregisterGlobalHotkey()
 {
-    if (!g_grab.display)
-        return;
-    const Window root = DefaultRootWindow(g_grab.display);
-    for (unsigned int lock : kLockVariants)
-        XUngrabKey(g_grab.display, g_grab.keycode, g_grab.modifiers | lock, root);
-    XSync(g_grab.display, False);
-    g_grab = {};
+    UngrabX11Hotkey();
+    g_portal.reset();
+}
+
+void SetGlobalHotkeyAction(std::function<void()> action)
+{
+    g_action = std::move(action);
 }

@@ -1,6 +1,6 @@
 // Finding the companion program's window by title on a real X server (Xvfb).
-#include "platform/Spawn.h"
 #include "platform/X11Windows.h"
+#include "support/PrivateXServer.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -8,62 +8,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <cstring>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace {
-
-// A private Xvfb for one test; it reports its display number through a pipe.
-class PrivateXServer {
-public:
-    PrivateXServer()
-    {
-        if (FindExecutable("Xvfb").empty())
-            return;
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                              "640x480x24", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // Not our output: a test that dies must not leave it holding our pipes.
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (::posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        pollfd p{fds[0], POLLIN, 0};
-        char number[16] = {};
-        if (m_pid > 0 && ::poll(&p, 1, 10000) == 1 && ::read(fds[0], number, sizeof(number) - 1) > 0)
-            m_display = std::string(":") + std::to_string(std::atoi(number));
-        ::close(fds[0]);
-    }
-    ~PrivateXServer()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 Window MakeWindow(::Display* display, const char* wmName, const char* netWmName)
 {
@@ -91,7 +39,7 @@ TEST(X11Windows, TitlesOfTopLevelWindowsWithAndWithoutWindowManager)
 {
     PrivateXServer server;
     if (server.Display().empty())
-        GTEST_SKIP() << "no Xvfb here";
+        GTEST_SKIP() << server.SkipReason();
     Sandbox box;
     box.SetEnv("DISPLAY", server.Display());
     ::Display* display = XOpenDisplay(server.Display().c_str());

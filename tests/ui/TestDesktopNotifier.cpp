@@ -2,6 +2,8 @@
 // bus daemon of the test's own (a local socket, no network).
 #include "ui/DesktopNotifier.h"
 
+#include "PrivateBus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -11,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -38,33 +38,6 @@ public:
         connection.send(message.createReply(QVariant::fromValue(static_cast<uint>(received.size()))));
         return true;
     }
-};
-
-// A session bus daemon for this test alone; stopped when the test ends.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        FILE* out = ::popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
-        if (!out)
-            return;
-        char line[512];
-        if (std::fgets(line, sizeof line, out))
-            m_address = QString::fromLatin1(line).trimmed();
-        if (std::fgets(line, sizeof line, out))
-            m_pid = std::atoi(line);
-        ::pclose(out);
-    }
-    ~PrivateBus()
-    {
-        if (m_pid > 0)
-            ::kill(m_pid, SIGTERM);
-    }
-    const QString& Address() const { return m_address; }
-
-private:
-    QString m_address;
-    int m_pid = 0;
 };
 
 } // namespace
