@@ -3,6 +3,7 @@
 // after each kill every file must be one whole generation, never older than
 // before, and must load. What the kill leaves behind the next start removes.
 #include "app/LeftoverSaves.h"
+#include "core/GameTable.h"
 #include "core/Paths.h"
 #include "storage/savecycle/SaveCycle.h"
 #include "support/Sandbox.h"
@@ -114,6 +115,7 @@ TEST(KillDuringSave, EveryFileIsOneWholeGenerationAfterEachKill)
 TEST(KillDuringSave, StartRemovesOnlyOurUnfinishedSaves)
 {
     Sandbox sandbox;
+    InitGameTable(); // the server-list names come from the game table, filled at start
     struct Case {
         const char* name;
         bool removed;
