@@ -1,0 +1,85 @@
+// A "*.servers" file loaded, saved and loaded again: the second load must
+// give what the first one kept. The first byte picks the game.
+#include "FuzzSupport.h"
+
+#include "core/GameTable.h"
+#include "core/Paths.h"
+#include "core/ServerCollection.h"
+#include "core/Text.h"
+#include "protocol/Records.h"
+#include "storage/ServerListFile.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<SERVER_INFO> Loaded(int game)
+{
+    ClearAllServerLists();
+    LoadServerList(game);
+    SERVER_COLLECTION& servers = GameServers(game);
+    std::lock_guard<std::mutex> guard(servers.lock);
+    return servers.vServers;
+}
+
+// Records the save keeps: the rest are dropped on purpose.
+std::vector<SERVER_INFO> KeptOnSave(const std::vector<SERVER_INFO>& records)
+{
+    std::vector<SERVER_INFO> kept;
+    for (const SERVER_INFO& record : records)
+        if (record.cFailures < 5 || record.bFavorite)
+            kept.push_back(record);
+    return kept;
+}
+
+// The file image with nIndex (a position) left out, and the passwords too
+// where two records share an address and port: the store keeps one entry
+// for both.
+std::string Comparable(SERVER_INFO record, bool passwordsShared)
+{
+    record.nIndex = 0;
+    if (passwordsShared) {
+        std::memset(record.szRconPassword, 0, sizeof(record.szRconPassword));
+        std::memset(record.szPrivatePassword, 0, sizeof(record.szPrivatePassword));
+    }
+    uint8_t image[SERVER_INFO_FILE_SIZE];
+    SerializeServerInfo(record, image);
+    return std::string(reinterpret_cast<const char*>(image), sizeof(image));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    UsePrivateRoot();
+    if (size < 1)
+        return 0;
+    const int game = data[0] % MAX_GAMES;
+    const std::string fileName(FieldText(GameTable[game].ServerListFile));
+    RemoveUserFile("passwords.dat");
+    RemoveUserFile((fileName + "_backup").c_str());
+    ForgetListedPasswords();
+    WriteUserFile(fileName.c_str(), InputText(data + 1, size - 1));
+
+    const std::vector<SERVER_INFO> first = KeptOnSave(Loaded(game));
+    SaveServerList(game);
+    const std::vector<SERVER_INFO> second = Loaded(game);
+
+    FUZZ_REQUIRE(first.size() == second.size(), "a saved list loads with another number of servers");
+    std::map<std::pair<std::string, int>, int> uses;
+    for (const SERVER_INFO& record : first)
+        ++uses[{std::string(FieldText(record.szAddress)), record.nPort}];
+    for (size_t i = 0; i < first.size(); ++i) {
+        const bool shared = uses[{std::string(FieldText(first[i].szAddress)), first[i].nPort}] > 1;
+        FUZZ_REQUIRE(Comparable(first[i], shared) == Comparable(second[i], shared),
+                     "a saved server loads back different");
+    }
+    ClearAllServerLists();
+    ForgetListedPasswords();
+    return 0;
+}
