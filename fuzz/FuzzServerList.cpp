@@ -9,6 +9,7 @@
 #include "protocol/Records.h"
 #include "storage/ServerListFile.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -37,19 +38,20 @@ std::vector<SERVER_INFO> KeptOnSave(const std::vector<SERVER_INFO>& records)
     return kept;
 }
 
-// The file image with nIndex (a position) left out, and the passwords too
-// where two records share an address and port: the store keeps one entry
-// for both.
+// The file image with nIndex (a position) left out, and the passwords as
+// text only: the file holds them as zero bytes, the store as text. Where two
+// records share an address and port the store keeps one entry for both, so
+// their passwords are left out.
 std::string Comparable(SERVER_INFO record, bool passwordsShared)
 {
     record.nIndex = 0;
-    if (passwordsShared) {
-        std::memset(record.szRconPassword, 0, sizeof(record.szRconPassword));
-        std::memset(record.szPrivatePassword, 0, sizeof(record.szPrivatePassword));
-    }
+    const std::string rcon(passwordsShared ? "" : FieldText(record.szRconPassword));
+    const std::string join(passwordsShared ? "" : FieldText(record.szPrivatePassword));
+    std::memset(record.szRconPassword, 0, sizeof(record.szRconPassword));
+    std::memset(record.szPrivatePassword, 0, sizeof(record.szPrivatePassword));
     uint8_t image[SERVER_INFO_FILE_SIZE];
     SerializeServerInfo(record, image);
-    return std::string(reinterpret_cast<const char*>(image), sizeof(image));
+    return std::string(reinterpret_cast<const char*>(image), sizeof(image)) + rcon + '\n' + join;
 }
 
 } // namespace
@@ -76,8 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ++uses[{std::string(FieldText(record.szAddress)), record.nPort}];
     for (size_t i = 0; i < first.size(); ++i) {
         const bool shared = uses[{std::string(FieldText(first[i].szAddress)), first[i].nPort}] > 1;
-        FUZZ_REQUIRE(Comparable(first[i], shared) == Comparable(second[i], shared),
-                     "a saved server loads back different");
+        const std::string before = Comparable(first[i], shared);
+        const std::string after = Comparable(second[i], shared);
+        if (before != after) {
+            size_t at = 0;
+            while (before[at] == after[at])
+                ++at;
+            std::fprintf(stderr, "record %zu differs at file offset %zu\n", i, at);
+            FuzzFail("a saved server loads back different");
+        }
     }
     ClearAllServerLists();
     ForgetListedPasswords();

@@ -9,23 +9,23 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
-
-constexpr size_t kKeyCapacity = 512;
 
 int Sign(int value)
 {
     return (value > 0) - (value < 0);
 }
 
+// Buffers as long as the texts, so both keys fit whole.
 int KeyOrder(const std::string& a, const std::string& b)
 {
-    unsigned char keyA[kKeyCapacity];
-    unsigned char keyB[kKeyCapacity];
-    size_t lengthA = CompareTextKey(a, keyA, sizeof(keyA));
-    size_t lengthB = CompareTextKey(b, keyB, sizeof(keyB));
-    int order = std::memcmp(keyA, keyB, lengthA < lengthB ? lengthA : lengthB);
+    std::vector<unsigned char> keyA(a.size() + 1);
+    std::vector<unsigned char> keyB(b.size() + 1);
+    size_t lengthA = CompareTextKey(a, keyA.data(), keyA.size());
+    size_t lengthB = CompareTextKey(b, keyB.data(), keyB.size());
+    int order = std::memcmp(keyA.data(), keyB.data(), lengthA < lengthB ? lengthA : lengthB);
     if (order == 0)
         order = (lengthA > lengthB) - (lengthA < lengthB);
     return Sign(order);
