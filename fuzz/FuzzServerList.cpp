@@ -39,14 +39,14 @@ std::vector<SERVER_INFO> KeptOnSave(const std::vector<SERVER_INFO>& records)
 }
 
 // The file image with nIndex (a position) left out, and the passwords as
-// text only: the file holds them as zero bytes, the store as text. Where two
-// records share an address and port the store keeps one entry for both, so
-// their passwords are left out.
-std::string Comparable(SERVER_INFO record, bool passwordsShared)
+// text only: the file holds them as zero bytes, the store as text. The store
+// keys passwords by address and port, so they are compared only for a record
+// whose address is not empty and whose key no other record shares.
+std::string Comparable(SERVER_INFO record, bool ownStoreEntry)
 {
     record.nIndex = 0;
-    const std::string rcon(passwordsShared ? "" : FieldText(record.szRconPassword));
-    const std::string join(passwordsShared ? "" : FieldText(record.szPrivatePassword));
+    const std::string rcon(ownStoreEntry ? FieldText(record.szRconPassword) : "");
+    const std::string join(ownStoreEntry ? FieldText(record.szPrivatePassword) : "");
     std::memset(record.szRconPassword, 0, sizeof(record.szRconPassword));
     std::memset(record.szPrivatePassword, 0, sizeof(record.szPrivatePassword));
     uint8_t image[SERVER_INFO_FILE_SIZE];
@@ -77,9 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const SERVER_INFO& record : first)
         ++uses[{std::string(FieldText(record.szAddress)), record.nPort}];
     for (size_t i = 0; i < first.size(); ++i) {
-        const bool shared = uses[{std::string(FieldText(first[i].szAddress)), first[i].nPort}] > 1;
-        const std::string before = Comparable(first[i], shared);
-        const std::string after = Comparable(second[i], shared);
+        const std::string address(FieldText(first[i].szAddress));
+        const bool ownEntry = !address.empty() && uses[{address, first[i].nPort}] == 1;
+        const std::string before = Comparable(first[i], ownEntry);
+        const std::string after = Comparable(second[i], ownEntry);
         if (before != after) {
             size_t at = 0;
             while (before[at] == after[at])
