@@ -38,13 +38,16 @@ std::vector<SERVER_INFO> KeptOnSave(const std::vector<SERVER_INFO>& records)
     return kept;
 }
 
-// The file image with nIndex (a position) left out, and the passwords as
-// text only: the file holds them as zero bytes, the store as text. The store
-// keys passwords by address and port, so they are compared only for a record
-// whose address is not empty and whose key no other record shares.
+// The file image with nIndex (a position) and the tag left out, and the
+// passwords as text only: the file holds them as zero bytes, the store as
+// text. The store keys passwords by address and port, so they are compared
+// only for a record whose address is not empty and whose key no other record
+// shares.
 std::string Comparable(SERVER_INFO record, bool ownStoreEntry)
 {
     record.nIndex = 0;
+    // The load checks two tag bytes only and the save writes the whole tag.
+    std::memcpy(record.szFileTag, "SERV", sizeof(record.szFileTag));
     const std::string rcon(ownStoreEntry ? FieldText(record.szRconPassword) : "");
     const std::string join(ownStoreEntry ? FieldText(record.szPrivatePassword) : "");
     std::memset(record.szRconPassword, 0, sizeof(record.szRconPassword));
