@@ -71,13 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ForgetListedPasswords();
     WriteUserFile(fileName.c_str(), InputText(data + 1, size - 1));
 
-    const std::vector<SERVER_INFO> first = KeptOnSave(Loaded(game));
+    const std::vector<SERVER_INFO> loaded = Loaded(game);
+    const std::vector<SERVER_INFO> first = KeptOnSave(loaded);
     SaveServerList(game);
     const std::vector<SERVER_INFO> second = Loaded(game);
 
     FUZZ_REQUIRE(first.size() == second.size(), "a saved list loads with another number of servers");
+    // A record the save drops still hands its passwords to the store.
     std::map<std::pair<std::string, int>, int> uses;
-    for (const SERVER_INFO& record : first)
+    for (const SERVER_INFO& record : loaded)
         ++uses[{std::string(FieldText(record.szAddress)), record.nPort}];
     for (size_t i = 0; i < first.size(); ++i) {
         const std::string address(FieldText(first[i].szAddress));
