@@ -7,12 +7,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
 std::string g_root;
+
+void RemoveRoot()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(g_root, ignored);
+}
 
 void SetFolderVariable(const char* name, const std::string& value)
 {
@@ -30,6 +37,8 @@ void UsePrivateRoot()
     if (!::mkdtemp(pattern.data()))
         FuzzFail("mkdtemp failed: no private root");
     g_root = pattern;
+    // A run ended by its limits exits normally; a crash leaves the root for a look.
+    std::atexit(RemoveRoot);
 
     SetFolderVariable("HOME", g_root + "/home");
     SetFolderVariable("XDG_CONFIG_HOME", g_root + "/home/.config");

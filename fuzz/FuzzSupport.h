@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-// Creates the root once per process (mkdtemp under $TMPDIR), points HOME, the
-// XDG folders, the Wine prefix and the program's three folders into it,
-// forces the file password store, fills the game table and sends the event
-// log nowhere (a long run would otherwise grow it without end).
+// Creates the root once per process (mkdtemp under $TMPDIR, removed at exit),
+// points HOME, the XDG folders, the Wine prefix and the program's three
+// folders into it, forces the file password store, fills the game table and
+// sends the event log nowhere (a long run would otherwise grow it without end).
 void UsePrivateRoot();
 
 // Aborts unless the process sees no network but loopback: for targets whose
