@@ -1,0 +1,104 @@
+#include "FuzzSupport.h"
+
+#include "core/EventLog.h"
+#include "core/GameTable.h"
+#include "core/Paths.h"
+#include "platform/Folders.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string g_root;
+
+void RemoveRoot()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(g_root, ignored);
+}
+
+void SetFolderVariable(const char* name, const std::string& value)
+{
+    ::setenv(name, value.c_str(), 1);
+}
+
+} // namespace
+
+void UsePrivateRoot()
+{
+    if (!g_root.empty())
+        return;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vltr-fuzz-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        FuzzFail("mkdtemp failed: no private root");
+    g_root = pattern;
+    // A run ended by its limits exits normally; a crash leaves the root for a look.
+    std::atexit(RemoveRoot);
+
+    SetFolderVariable("HOME", g_root + "/home");
+    SetFolderVariable("XDG_CONFIG_HOME", g_root + "/home/.config");
+    SetFolderVariable("XDG_DATA_HOME", g_root + "/home/.local/share");
+    SetFolderVariable("XDG_CACHE_HOME", g_root + "/home/.cache");
+    SetFolderVariable("WINEPREFIX", g_root + "/wine");
+    SetFolderVariable("VALTORIN_USER_DIR", g_root + "/user/");
+    SetFolderVariable("VALTORIN_EXE_DIR", g_root + "/exe");
+    SetFolderVariable("VALTORIN_COMMON_DIR", g_root + "/common/");
+    SetFolderVariable("VALTORIN_PASSWORD_STORE", "file");
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    CreateFolderWithParents(g_root + "/home");
+    CreateFolderWithParents(g_root + "/exe");
+
+    InitFolders();
+    InitGameTable();
+    // A folder that is never created: every log line is dropped.
+    SetLogFolder(g_root + "/no-log/");
+}
+
+void RequireLoopbackOnly()
+{
+    // /proc/net/dev: two header lines, then one "name: counters" line per interface.
+    std::FILE* devices = std::fopen("/proc/net/dev", "r");
+    if (!devices)
+        FuzzFail("cannot read /proc/net/dev to see the network");
+    char line[512];
+    int number = 0;
+    bool onlyLoopback = true;
+    while (std::fgets(line, sizeof(line), devices)) {
+        if (++number <= 2)
+            continue;
+        char name[64] = {};
+        if (std::sscanf(line, " %63[^:]", name) == 1 && std::string(name) != "lo")
+            onlyLoopback = false;
+    }
+    std::fclose(devices);
+    if (!onlyLoopback)
+        FuzzFail("a network beyond loopback is reachable: run in a namespace (unshare -rn)");
+}
+
+void WriteUserFile(const char* name, std::string_view bytes)
+{
+    std::string path = UserDataPath(name);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        FuzzFail("cannot write a file in the private root");
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        FuzzFail("short write in the private root");
+    std::fclose(file);
+}
+
+void RemoveUserFile(const char* name)
+{
+    ::unlink(UserDataPath(name).c_str());
+}
+
+void FuzzFail(const char* what)
+{
+    std::fprintf(stderr, "\n==FUZZ== invariant broken: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
