@@ -6,7 +6,8 @@
 
 class ScanPacer {
 public:
-    // `rate` requests per second, `ceiling` the most it may ever be set to;
+    // `rate` requests per second, `ceiling` the most it may ever be set to
+    // (the setting; the rate never drops below a tenth of it);
     // `settleNs` is how long answers still show the old rate after a change
     // (the time-out: second tries of what was lost before come that late).
     ScanPacer(int32_t rate, int32_t ceiling, int64_t settleNs, int64_t nowNs);
@@ -39,6 +40,7 @@ private:
     bool m_lowered = false;
     int64_t m_settleNs;
     int64_t m_judgeFromNs = 0;
+    int32_t m_floor;
     // Answers since the rate was last set, and how many of them were recovered.
     int m_answered = 0;
     int m_recovered = 0;

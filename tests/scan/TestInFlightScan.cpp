@@ -587,6 +587,23 @@ TEST(ScanPacerTest, LowersTheRateWhenManyAnswersNeededASecondTry)
     EXPECT_EQ(lowerings, 1);
 }
 
+TEST(ScanPacerTest, NoAmountOfLossLowersTheRateBelowATenthOfTheSetting)
+{
+    struct Case {
+        int32_t start;
+        int32_t setting;
+        int32_t floor;
+    };
+    for (const Case& c : {Case{2000, 2000, 200}, Case{20000, 20000, 2000}, Case{50, 50, 10}, Case{10, 2000, 200}}) {
+        SCOPED_TRACE(c.setting);
+        ScanPacer pacer(c.start, c.setting, 0, 0);
+        for (int i = 1; i <= 5000; ++i)
+            pacer.NoteAnswer(true, i);
+        EXPECT_TRUE(pacer.Lowered() || c.start == c.floor);
+        EXPECT_EQ(pacer.Rate(), c.floor);
+    }
+}
+
 TEST(ScanPacerTest, TokensFollowTheRateAndTheBurstIsTenMilliseconds)
 {
     constexpr int64_t kMs = 1000000;
@@ -612,7 +629,8 @@ TEST(ScanPacerTest, ASecondTryCanGoOutAtEveryRate)
     constexpr int64_t kSecond = 1000000000;
     for (int rate : {10, 155, 199, 200, 1000}) {
         SCOPED_TRACE(rate);
-        ScanPacer pacer(rate, 2000, 0, 0);
+        ScanPacer pacer(rate, rate, 0, 0);
+        ASSERT_EQ(pacer.Rate(), rate);
         EXPECT_GE(pacer.RetriesAvailable(kSecond), 1);
         pacer.Take(1, 1);
         EXPECT_LE(pacer.WaitFor(true), 2 * kSecond / rate + 1);
