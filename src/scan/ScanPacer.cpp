@@ -16,6 +16,11 @@ constexpr int kJudgedAnswers = 64;
 // More than one answer in 25 needing a second try means the line drops replies.
 constexpr int kLossDivisor = 25;
 constexpr double kLowerBy = 0.6;
+// Stray datagrams this many times the answers, and at least kFloodStrays of
+// them, mean our receive buffer is overrun: the replies of others are lost
+// behind them. Such floods answer our requests, so sending slower thins them.
+constexpr int kFloodRatio = 4;
+constexpr int kFloodStrays = 1000;
 // A refresh that lost nothing lets the next one start this much higher.
 constexpr double kRaiseBy = 1.5;
 
@@ -79,12 +84,29 @@ bool ScanPacer::NoteAnswer(bool recovered, int64_t nowNs)
     m_recovered += recovered ? 1 : 0;
     if (m_answered < kJudgedAnswers || m_recovered * kLossDivisor <= m_answered)
         return false;
+    Lower(nowNs);
+    return true;
+}
+
+bool ScanPacer::NoteStray(int64_t nowNs)
+{
+    if (nowNs < m_judgeFromNs)
+        return false;
+    ++m_strays;
+    if (m_strays < kFloodStrays || m_strays < kFloodRatio * m_answered || m_rate == m_floor)
+        return false;
+    Lower(nowNs);
+    return true;
+}
+
+void ScanPacer::Lower(int64_t nowNs)
+{
     m_rate = std::max(m_floor, static_cast<int32_t>(m_rate * kLowerBy));
     m_lowered = true;
     m_judgeFromNs = nowNs + m_settleNs;
     m_answered = 0;
     m_recovered = 0;
-    return true;
+    m_strays = 0;
 }
 
 int32_t StartRateOf(int game, int32_t setting)
