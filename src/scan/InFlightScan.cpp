@@ -40,6 +40,7 @@ struct Target {
     int32_t recordPort = 0;
     std::array<int64_t, kMaxTries> sentNs{}; // of each try; the time-out runs from the first
     uint8_t tries = 0;
+    uint8_t replies = 0; // counted up to the tries sent
     bool knownDown = false;
     TargetState state = TargetState::Queued;
 };
@@ -315,9 +316,15 @@ private:
         auto it = m_byEndpoint.find(KeyOf(reply.from));
         if (it == m_byEndpoint.end()) {
             ++m_counts.unmatched;
+            NoteStray(reply.arrivalNs);
             return;
         }
         Target& target = m_targets[it->second];
+        // A reply per try sent is ours to expect; any more nobody asked for.
+        if (target.replies < target.tries)
+            ++target.replies;
+        else
+            NoteStray(reply.arrivalNs);
         // The kernel's arrival time decides whether a reply came in time and
         // which try it answers, not when this thread got round to it.
         const bool waiting = target.state == TargetState::Outstanding ||
@@ -343,6 +350,15 @@ private:
                        "Replies are being lost (%d of %d answers came on a later try): "
                        "%d requests per second from now on",
                        m_counts.recovered, m_counts.answered, m_pacer.Rate());
+    }
+
+    void NoteStray(int64_t arrivalNs)
+    {
+        if (m_pacer.NoteStray(arrivalNs))
+            LogMessage(LOG_OPERATION,
+                       "Replies are drowned in datagrams nobody asked for (%d unmatched, %d dropped): "
+                       "%d requests per second from now on",
+                       m_counts.unmatched, m_counts.dropped, m_pacer.Rate());
     }
 
     // False when the record is gone from the collection (nothing is written then).

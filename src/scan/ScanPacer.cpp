@@ -8,11 +8,19 @@
 namespace {
 
 constexpr int32_t kMinRate = 10;
+// However much is lost, the rate stays at or above the setting divided by
+// this: a refresh takes at most about this many times its usual time.
+constexpr int32_t kFloorDivisor = 10;
 // A lowered rate is judged on this many answers: fewer say nothing.
 constexpr int kJudgedAnswers = 64;
 // More than one answer in 25 needing a second try means the line drops replies.
 constexpr int kLossDivisor = 25;
 constexpr double kLowerBy = 0.6;
+// Stray datagrams this many times the answers, and at least kFloodStrays of
+// them, mean our receive buffer is overrun: the replies of others are lost
+// behind them. Such floods answer our requests, so sending slower thins them.
+constexpr int kFloodRatio = 4;
+constexpr int kFloodStrays = 1000;
 // A refresh that lost nothing lets the next one start this much higher.
 constexpr double kRaiseBy = 1.5;
 
@@ -22,9 +30,10 @@ std::atomic<int32_t> g_startRate[MAX_GAMES];
 } // namespace
 
 ScanPacer::ScanPacer(int32_t rate, int32_t ceiling, int64_t settleNs, int64_t nowNs)
-    : m_rate(std::clamp(rate, kMinRate, std::max(ceiling, kMinRate))),
-      m_lastNs(nowNs), m_settleNs(settleNs)
+    : m_rate(0), m_lastNs(nowNs), m_settleNs(settleNs),
+      m_floor(std::max(kMinRate, ceiling / kFloorDivisor))
 {
+    m_rate = std::clamp(rate, m_floor, std::max(ceiling, m_floor));
 }
 
 void ScanPacer::Refill(int64_t nowNs)
@@ -75,12 +84,29 @@ bool ScanPacer::NoteAnswer(bool recovered, int64_t nowNs)
     m_recovered += recovered ? 1 : 0;
     if (m_answered < kJudgedAnswers || m_recovered * kLossDivisor <= m_answered)
         return false;
-    m_rate = std::max(kMinRate, static_cast<int32_t>(m_rate * kLowerBy));
+    Lower(nowNs);
+    return true;
+}
+
+bool ScanPacer::NoteStray(int64_t nowNs)
+{
+    if (nowNs < m_judgeFromNs)
+        return false;
+    ++m_strays;
+    if (m_strays < kFloodStrays || m_strays < kFloodRatio * m_answered || m_rate == m_floor)
+        return false;
+    Lower(nowNs);
+    return true;
+}
+
+void ScanPacer::Lower(int64_t nowNs)
+{
+    m_rate = std::max(m_floor, static_cast<int32_t>(m_rate * kLowerBy));
     m_lowered = true;
     m_judgeFromNs = nowNs + m_settleNs;
     m_answered = 0;
     m_recovered = 0;
-    return true;
+    m_strays = 0;
 }
 
 int32_t StartRateOf(int game, int32_t setting)

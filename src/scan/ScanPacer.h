@@ -6,7 +6,8 @@
 
 class ScanPacer {
 public:
-    // `rate` requests per second, `ceiling` the most it may ever be set to;
+    // `rate` requests per second, `ceiling` the most it may ever be set to
+    // (the setting; the rate never drops below a tenth of it);
     // `settleNs` is how long answers still show the old rate after a change
     // (the time-out: second tries of what was lost before come that late).
     ScanPacer(int32_t rate, int32_t ceiling, int64_t settleNs, int64_t nowNs);
@@ -28,9 +29,14 @@ public:
     // Tells the pacer about one answered server and whether only a later try
     // brought its answer. Returns true when that lowered the rate.
     bool NoteAnswer(bool recovered, int64_t nowNs);
+    // Tells the pacer about one datagram no request of ours explains (a
+    // reply beyond the tries sent to its server, or from an address never
+    // asked). Returns true when that lowered the rate.
+    bool NoteStray(int64_t nowNs);
 
 private:
     void Refill(int64_t nowNs);
+    void Lower(int64_t nowNs);
 
     int32_t m_rate;
     double m_tokens = 1;
@@ -39,9 +45,11 @@ private:
     bool m_lowered = false;
     int64_t m_settleNs;
     int64_t m_judgeFromNs = 0;
+    int32_t m_floor;
     // Answers since the rate was last set, and how many of them were recovered.
     int m_answered = 0;
     int m_recovered = 0;
+    int m_strays = 0;
 };
 
 // The rate the next refresh of game `game` starts at: `setting`, or lower

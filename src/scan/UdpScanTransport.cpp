@@ -17,8 +17,17 @@
 namespace {
 
 constexpr int kBatch = 64;
-// Replies queue here while the thread sends; the kernel may cap it lower.
-constexpr int kReceiveBuffer = 8 * 1024 * 1024;
+// Replies queue here while the thread sends. A server repeating its reply
+// by the thousand fills a buffer in an instant and the replies of others
+// behind it are lost, so it is asked above the system's cap where we may
+// (SO_RCVBUFFORCE needs CAP_NET_ADMIN), else the cap (rmem_max) applies.
+constexpr int kReceiveBuffer = 16 * 1024 * 1024;
+
+void SetReceiveBuffer(int s)
+{
+    if (::setsockopt(s, SOL_SOCKET, SO_RCVBUFFORCE, &kReceiveBuffer, sizeof(kReceiveBuffer)) != 0)
+        ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof(kReceiveBuffer));
+}
 
 int OpenScanSocket()
 {
@@ -27,7 +36,7 @@ int OpenScanSocket()
         return -1;
     const int on = 1;
     ::setsockopt(s, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof(on));
-    ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof(kReceiveBuffer));
+    SetReceiveBuffer(s);
     sockaddr_in any{};
     any.sin_family = AF_INET;
     if (::bind(s, reinterpret_cast<sockaddr*>(&any), sizeof(any)) != 0) {

@@ -529,6 +529,44 @@ TEST_F(InFlightScanTest, NextTryFollowsTheRoundTripsSeen)
     EXPECT_EQ(transport.TryAfterMs(kSilent, 3), 604);
 }
 
+// Servers sending each reply fifty times flood the receive path: the rate
+// is lowered. The same servers answering once leave it.
+TEST_F(InFlightScanTest, RepeatedRepliesLowerTheRate)
+{
+    struct Case {
+        const char* name;
+        int game;
+        std::vector<ScriptedTransport::Reply> replies; // of every tenth server
+        bool lowered;
+    };
+    const std::vector<ScriptedTransport::Reply> repeated(50, {1, 20, 0});
+    const Case cases[] = {
+        {"each reply fifty times", GAME_Q3, repeated, true},
+        {"each reply once", GAME_RTCW, {{1, 20, 0}}, false},
+    };
+    m_settings.timeoutMs = 1000;
+    m_settings.rate = 100000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedTransport transport;
+        constexpr int kServers = 400;
+        for (int i = 0; i < kServers; ++i) {
+            const uint16_t port = static_cast<uint16_t>(27000 + i);
+            AddServer(c.game, "10.9.8.7", port, false);
+            transport.script[port] = i % 10 == 0 ? c.replies : std::vector<ScriptedTransport::Reply>{{1, 20, 0}};
+        }
+
+        const SCAN_COUNTS counts =
+            RunInFlightScan(c.game, nullptr, m_settings, Quake3Protocol(c.game), transport);
+
+        EXPECT_EQ(counts.answered, kServers);
+        EXPECT_EQ(counts.rate < m_settings.rate, c.lowered);
+        // Later tests of this game start from the setting again.
+        while (StartRateOf(c.game, m_settings.rate) < m_settings.rate)
+            RememberScanRate(c.game, m_settings.rate, false, m_settings.rate);
+    }
+}
+
 TEST(RetryDelayTest, TwiceTheSlowRoundTripsWithinFloorAndHalfTheTimeOut)
 {
     constexpr int64_t kMs = 1000000;
@@ -587,6 +625,50 @@ TEST(ScanPacerTest, LowersTheRateWhenManyAnswersNeededASecondTry)
     EXPECT_EQ(lowerings, 1);
 }
 
+// Datagrams nobody asked for, by the thousand against a few answers, mean
+// our receive buffer is overrun and the replies of others lost behind them.
+TEST(ScanPacerTest, LowersTheRateWhenStrayDatagramsDrownTheAnswers)
+{
+    struct Case {
+        const char* name;
+        int answers;
+        int straysPerAnswer;
+        bool lowered;
+    };
+    const Case cases[] = {
+        {"a server repeating its reply", 100, 20, true},
+        {"a few strays among many answers", 2000, 2, false},
+        {"a burst too small to matter", 10, 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanPacer pacer(2000, 2000, 1000, 0);
+        for (int i = 1; i <= c.answers; ++i) {
+            pacer.NoteAnswer(false, i);
+            for (int k = 0; k < c.straysPerAnswer; ++k)
+                pacer.NoteStray(i);
+        }
+        EXPECT_EQ(pacer.Lowered(), c.lowered);
+    }
+}
+
+TEST(ScanPacerTest, NoAmountOfLossLowersTheRateBelowATenthOfTheSetting)
+{
+    struct Case {
+        int32_t start;
+        int32_t setting;
+        int32_t floor;
+    };
+    for (const Case& c : {Case{2000, 2000, 200}, Case{20000, 20000, 2000}, Case{50, 50, 10}, Case{10, 2000, 200}}) {
+        SCOPED_TRACE(c.setting);
+        ScanPacer pacer(c.start, c.setting, 0, 0);
+        for (int i = 1; i <= 5000; ++i)
+            pacer.NoteAnswer(true, i);
+        EXPECT_TRUE(pacer.Lowered() || c.start == c.floor);
+        EXPECT_EQ(pacer.Rate(), c.floor);
+    }
+}
+
 TEST(ScanPacerTest, TokensFollowTheRateAndTheBurstIsTenMilliseconds)
 {
     constexpr int64_t kMs = 1000000;
@@ -612,7 +694,8 @@ TEST(ScanPacerTest, ASecondTryCanGoOutAtEveryRate)
     constexpr int64_t kSecond = 1000000000;
     for (int rate : {10, 155, 199, 200, 1000}) {
         SCOPED_TRACE(rate);
-        ScanPacer pacer(rate, 2000, 0, 0);
+        ScanPacer pacer(rate, rate, 0, 0);
+        ASSERT_EQ(pacer.Rate(), rate);
         EXPECT_GE(pacer.RetriesAvailable(kSecond), 1);
         pacer.Take(1, 1);
         EXPECT_LE(pacer.WaitFor(true), 2 * kSecond / rate + 1);
