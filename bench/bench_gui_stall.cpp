@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -139,6 +140,9 @@ int main(int argc, char** argv)
     qint64 longest = 0;
     qint64 longestAt = 0;
     bool started = false;
+    // Each phase ends its own loop: QApplication::quit() would close the
+    // window, which saves and empties the server lists as File, Exit does.
+    QEventLoop phase;
     QTimer ticker;
     auto tick = [&] {
         const qint64 now = clock.elapsed();
@@ -153,12 +157,12 @@ int main(int argc, char** argv)
         if (!started && bRefreshRunning.load())
             started = true;
         if (started && !bRefreshRunning.load() && !g_redrawRunning.load())
-            app.quit();
+            phase.quit();
     });
     clock.start();
     ticker.start(5);
     QTimer::singleShot(0, [&] { window.OnCommand(IDM_REFRESH); });
-    app.exec();
+    phase.exec();
     // Let the last queued list updates arrive before counting the rows.
     QElapsedTimer settle;
     settle.start();
@@ -200,7 +204,7 @@ int main(int argc, char** argv)
         if (next == deadRows.size()) {
             clicker.stop();
             // The last query's time-out, and a margin.
-            QTimer::singleShot(1500, [&] { app.quit(); });
+            QTimer::singleShot(1500, [&] { phase.quit(); });
             return;
         }
         const QModelIndex cell = list->model()->index(deadRows[next++], 3);
@@ -208,7 +212,7 @@ int main(int argc, char** argv)
         emit list->clicked(cell);
     });
     clicker.start(150);
-    app.exec();
+    phase.exec();
     std::printf("%zu dead servers clicked: longest GUI-thread stall %lld ms (at %.1f s after the first); "
                 "slowest event %lld ms: %s\n",
                 deadRows.size(), longest, (longestAt - clicksStart) / 1000.0, app.slowest,

@@ -216,6 +216,10 @@ int Q3_GetServersWithWait(int game, MASTER_WAIT wait, int32_t* newServers)
     LogMessage(LOG_OPERATION, "Master exchange ended: %s after %d datagrams", endReason,
                static_cast<int>(kept.size()));
 
+    size_t entries = 0;
+    for (const Datagram& d : kept)
+        entries += static_cast<size_t>(d.length) / kQ3EntrySize;
+    ReserveServerRecords(game, entries);
     int32_t added = 0;
     for (Datagram& d : kept) {
         if (d.bytes)

@@ -7,8 +7,10 @@
 #include "platform/System.h"
 #include "protocol/HostResolve.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,34 @@ int32_t MergeServerRecord(int game, SERVER_INFO& record, bool& added)
     record.nIndex = servers.AppendLocked(record);
     added = true;
     return record.nIndex;
+}
+
+void ReserveServerRecords(int game, size_t more)
+{
+    if (!IsGame(game) || more == 0)
+        return;
+    SERVER_COLLECTION& servers = GameServers(game);
+    size_t wanted = 0;
+    {
+        std::lock_guard<std::mutex> guard(servers.lock);
+        if (servers.vServers.capacity() - servers.vServers.size() >= more)
+            return;
+        wanted = servers.vServers.size() + more;
+    }
+    // Megabytes of new storage are slow to touch the first time: they are
+    // allocated and zeroed here, so the lock (which the list view waits for)
+    // covers only the copy.
+    std::vector<SERVER_INFO> grown(wanted);
+    {
+        std::lock_guard<std::mutex> guard(servers.lock);
+        const size_t count = servers.vServers.size();
+        if (count > grown.size())
+            return; // outgrown meanwhile: appends take their usual course
+        std::copy(servers.vServers.begin(), servers.vServers.end(), grown.begin());
+        grown.resize(count);
+        servers.vServers.swap(grown);
+    }
+    // The old storage is released here, outside the lock.
 }
 
 int32_t FindServer(int game, const SERVER_INFO& probe)

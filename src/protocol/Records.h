@@ -21,6 +21,10 @@ int32_t AddServer(int game, const char* host, int32_t port, bool favorite);
 // Adds no list row. -1 for a game outside 0..8.
 int32_t MergeServerRecord(int game, SERVER_INFO& record, bool& added);
 
+// Makes room for `more` records of game `game` before a batch of merges, so
+// that appending them never moves the records while the lock is held.
+void ReserveServerRecords(int game, size_t more);
+
 // nIndex of the first record of game `game` with the probe's dwIP and nPort, else -1.
 int32_t FindServer(int game, const SERVER_INFO& probe);
 

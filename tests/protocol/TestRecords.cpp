@@ -245,6 +245,42 @@ TEST_F(RecordsTest, MergeAppendsOnlyNewServersAndAddsNoRow)
     EXPECT_TRUE(ui.added.empty());
 }
 
+// Growing ahead of a master merge moves the records to new storage: each must
+// arrive whole, in place, still found by address, and the merges that follow
+// must fit without another move.
+TEST_F(RecordsTest, ReservedRoomKeepsRecordsAndTakesTheMergesWithoutMoving)
+{
+    std::vector<SERVER_INFO> before;
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_EQ(AddServer(GAME_RTCW, ("10.0.0." + std::to_string(i + 1)).c_str(), 27960, i == 1), i);
+    for (int32_t i = 0; i < 3; ++i)
+        before.push_back(Stored(GAME_RTCW, i));
+
+    ReserveServerRecords(GAME_RTCW, 500);
+
+    ASSERT_EQ(ServerRecordCount(GAME_RTCW), 3u);
+    for (int32_t i = 0; i < 3; ++i) {
+        ExpectSameImage(Stored(GAME_RTCW, i), before[static_cast<size_t>(i)]);
+        EXPECT_EQ(FindServer(GAME_RTCW, before[static_cast<size_t>(i)]), i);
+    }
+    SERVER_COLLECTION& servers = GameServers(GAME_RTCW);
+    const SERVER_INFO* storage = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(servers.lock);
+        storage = servers.vServers.data();
+    }
+    for (uint32_t i = 0; i < 500; ++i) {
+        SERVER_INFO record = Zero();
+        record.dwIP = 0x0B000000 + i;
+        record.nPort = 27960;
+        bool added = false;
+        ASSERT_EQ(MergeServerRecord(GAME_RTCW, record, added), static_cast<int32_t>(3 + i));
+        EXPECT_TRUE(added);
+    }
+    std::lock_guard<std::mutex> guard(servers.lock);
+    EXPECT_EQ(servers.vServers.data(), storage);
+}
+
 // The endpoint index must follow the records whichever way they change.
 TEST_F(RecordsTest, IndexFollowsDirectAppendsWriteBacksAndKeepsFirstMatch)
 {
