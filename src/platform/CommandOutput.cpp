@@ -1,5 +1,7 @@
 #include "platform/CommandOutput.h"
 
+#include "platform/Spawn.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -59,10 +61,7 @@ std::optional<std::string> RunForOutput(const std::vector<std::string>& argv,
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
         return std::nullopt;
 
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = ExecArguments(argv);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;

@@ -26,16 +26,22 @@ void ReapInBackground(pid_t pid)
 
 } // namespace
 
-bool SpawnDetached(const std::vector<std::string>& argv, const std::string& workingFolder)
+std::vector<char*> ExecArguments(const std::vector<std::string>& argv)
 {
-    if (argv.empty() || argv[0].empty())
-        return false;
-
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    return args;
+}
+
+bool SpawnDetached(const std::vector<std::string>& argv, const std::string& workingFolder)
+{
+    if (argv.empty() || argv[0].empty())
+        return false;
+
+    std::vector<char*> args = ExecArguments(argv);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;

@@ -11,6 +11,10 @@
 // argv is empty, the folder cannot be entered, or the file cannot be executed.
 bool SpawnDetached(const std::vector<std::string>& argv, const std::string& workingFolder = {});
 
+// `argv` as the null-ended pointer array the exec and spawn calls take; it
+// points into `argv`, which must outlive it.
+std::vector<char*> ExecArguments(const std::vector<std::string>& argv);
+
 // The full path of an executable named `name` on $PATH (or `name` itself when
 // it contains a '/' and is executable); empty when there is none.
 std::string FindExecutable(const std::string& name);
