@@ -28,4 +28,17 @@ std::chrono::nanoseconds ArrivedAgo(msghdr& header)
     return std::chrono::nanoseconds(0);
 }
 
+ssize_t ReceiveDatagram(int fd, ReceivedDatagram& datagram)
+{
+    datagram.vector = {datagram.data, sizeof datagram.data};
+    datagram.header = {};
+    datagram.header.msg_name = &datagram.from;
+    datagram.header.msg_namelen = sizeof datagram.from;
+    datagram.header.msg_iov = &datagram.vector;
+    datagram.header.msg_iovlen = 1;
+    datagram.header.msg_control = datagram.control;
+    datagram.header.msg_controllen = sizeof datagram.control;
+    return recvmsg(fd, &datagram.header, MSG_DONTWAIT);
+}
+
 } // namespace sim

@@ -63,25 +63,15 @@ void GameServerEndpoint::OnReadable(EventLoop& loop)
 {
     // A bounded batch per wake-up keeps one busy server from starving the rest.
     for (int i = 0; i < 64; ++i) {
-        uint8_t buffer[1500];
-        sockaddr_in from{};
-        iovec vector{buffer, sizeof buffer};
-        alignas(cmsghdr) char control[kArrivalControlSize];
-        msghdr header{};
-        header.msg_name = &from;
-        header.msg_namelen = sizeof from;
-        header.msg_iov = &vector;
-        header.msg_iovlen = 1;
-        header.msg_control = control;
-        header.msg_controllen = sizeof control;
-        const ssize_t got = recvmsg(m_route.fd, &header, MSG_DONTWAIT);
+        ReceivedDatagram datagram;
+        const ssize_t got = ReceiveDatagram(m_route.fd, datagram);
         if (got < 0) {
             return; // drained (EAGAIN) or a transient error reported by the kernel
         }
-        if (!FromLoopback(from)) {
+        if (!FromLoopback(datagram.from)) {
             continue;
         }
-        Answer(loop, buffer, static_cast<size_t>(got), from, ArrivedAgo(header));
+        Answer(loop, datagram.data, static_cast<size_t>(got), datagram.from, ArrivedAgo(datagram.header));
     }
 }
 

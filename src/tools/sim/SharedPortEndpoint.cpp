@@ -65,21 +65,13 @@ void SharedPortEndpoint::OnReadable(EventLoop& loop)
 {
     // A bounded batch per wake-up keeps one busy port from starving the rest.
     for (int i = 0; i < 64; ++i) {
-        uint8_t buffer[1500];
-        sockaddr_in from{};
-        iovec vector{buffer, sizeof buffer};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo)) + kArrivalControlSize];
-        msghdr header{};
-        header.msg_name = &from;
-        header.msg_namelen = sizeof from;
-        header.msg_iov = &vector;
-        header.msg_iovlen = 1;
-        header.msg_control = control;
-        header.msg_controllen = sizeof control;
-        const ssize_t got = recvmsg(m_fd, &header, MSG_DONTWAIT);
+        ReceivedDatagram datagram;
+        const ssize_t got = ReceiveDatagram(m_fd, datagram);
         if (got < 0) {
             return; // drained (EAGAIN) or a transient error reported by the kernel
         }
+        msghdr& header = datagram.header;
+        const sockaddr_in& from = datagram.from;
         in_addr asked{};
         bool known = false;
         for (cmsghdr* c = CMSG_FIRSTHDR(&header); c; c = CMSG_NXTHDR(&header, c)) {
@@ -95,7 +87,7 @@ void SharedPortEndpoint::OnReadable(EventLoop& loop)
         }
         auto it = m_byAddress.find(ntohl(asked.s_addr));
         if (it != m_byAddress.end()) {
-            it->second->Answer(loop, buffer, static_cast<size_t>(got), from, ArrivedAgo(header));
+            it->second->Answer(loop, datagram.data, static_cast<size_t>(got), from, ArrivedAgo(header));
         }
     }
 }
