@@ -1,5 +1,16 @@
-# Checks shared by the installed-tree and the package tests (sourced; they
-# define fail()).
+# Checks shared by the installed-tree and the package tests (sourced after
+# they set $work, the temporary folder removed at exit with the simulator and
+# window they started).
+
+sim_pid=""
+window_pid=""
+cleanup() {
+  [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # A listing that changes when anything in the tree is added, removed or written.
 tree_listing() {

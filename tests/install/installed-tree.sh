@@ -7,16 +7,6 @@ set -euo pipefail
 build="$1" sim="$2" version="$3"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/valtorin install ü.XXXXXX")"
-sim_pid=""
-window_pid=""
-cleanup() {
-  [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
 source "$(dirname "$0")/install-checks.sh"
 
 prefix="$work/prefix/usr"
