@@ -26,6 +26,8 @@ static_assert(kPrivate == kRcon + sizeof(SERVER_INFO::szRconPassword));
 static_assert(kPrivateClients == kPrivate + sizeof(SERVER_INFO::szPrivatePassword));
 static_assert(kPure == kGameType + sizeof(SERVER_INFO::szGameType));
 static_assert(kPlayersHead == kCountryCode + sizeof(SERVER_INFO::szCountryCode));
+// The list heads are pointers in memory but four bytes each in the file.
+static_assert(kRulesHead == kPlayersHead + 4 && kReserved508 == kRulesHead + 4);
 static_assert(kReserved508 + sizeof(SERVER_INFO::reserved508) == SERVER_INFO_FILE_SIZE);
 
 class ImageWriter {

@@ -12,6 +12,7 @@
 #include "ui/IconList.h"
 #include "ui/MainWindow.h"
 #include "ui/ServerListCommands.h"
+#include "ui/ShownText.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -25,22 +26,24 @@ constexpr int kBuddyIdRole = Qt::UserRole;
 constexpr int kBuddyImage = 3;
 constexpr int kCopiedAddressMax = 38;
 
-QString WithoutColorCodes(const char* text)
+// A buddy's name or its server's name as the row shows it: without colour
+// codes, cut to the column's 99 characters, one harmless line.
+QString ShownName(const char* text)
 {
     char stripped[100];
-    return QString::fromLatin1(RemoveColorCodes(text, stripped, sizeof stripped));
+    return ShownText(RemoveColorCodes(text, stripped, sizeof stripped));
 }
 
 void ShowBuddy(QTreeWidgetItem& item, int id, const BUDDY_INFO& buddy)
 {
-    item.setText(0, WithoutColorCodes(buddy.szName));
+    item.setText(0, ShownName(buddy.szName));
     item.setIcon(0, IconListImage(kBuddyImage));
     item.setData(0, kBuddyIdRole, id);
     item.setData(0, BUDDY_ROLE_GAME, buddy.cGameIndex);
     item.setData(0, BUDDY_ROLE_SERVER_KEY, buddy.wServerKey);
     if (buddy.szServerName[0] == '\0')
         return;
-    item.setText(1, WithoutColorCodes(buddy.szServerName));
+    item.setText(1, ShownName(buddy.szServerName));
     item.setIcon(1, IconListImage(GameIconIndex(buddy.cGameIndex)));
     item.setText(2, QString::fromLatin1(buddy.szAddress));
 }
@@ -49,7 +52,7 @@ bool ShowsServerOf(const QTreeWidgetItem& item, const BUDDY_INFO& buddy)
 {
     return item.data(0, BUDDY_ROLE_GAME).toInt() == buddy.cGameIndex &&
            item.data(0, BUDDY_ROLE_SERVER_KEY).toInt() == buddy.wServerKey &&
-           item.text(1) == WithoutColorCodes(buddy.szServerName) &&
+           item.text(1) == ShownName(buddy.szServerName) &&
            item.text(2) == QString::fromLatin1(buddy.szAddress);
 }
 

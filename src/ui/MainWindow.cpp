@@ -34,6 +34,7 @@
 #include "ui/MapPreviewView.h"
 #include "ui/ServerListCommands.h"
 #include "ui/ServerListModel.h"
+#include "ui/ShownText.h"
 #include "ui/TextTableModel.h"
 #include "ui/Transparency.h"
 #include "ui/TrayControl.h"
@@ -693,6 +694,6 @@ void MainWindow::ShowBuddiesSeen(const std::vector<std::string>& nicknames)
     if (!AppSettings.BuddyNotifyEnable)
         return;
     for (const std::string& nickname : nicknames)
-        m_tray->ShowTrayBalloon("A buddy is online!", QString::fromLatin1(nickname.c_str()));
+        m_tray->ShowTrayBalloon("A buddy is online!", ShownText(nickname));
     PlayBuddySound(AppSettings.BuddyNotifyWavFile); // once for the whole batch
 }

@@ -111,6 +111,7 @@ public:
     QLineEdit* StatusField() const { return m_statusField; }
     UpdateWindowParts* Updates() const { return m_updates; }
     MapPreviewView* MapPreview() const { return m_preview; }
+    TrayControl* Tray() const { return m_tray; }
     QLabel* StatusIcon() const { return m_statusIcon; }
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "ui/DialogPlacement.h"
+#include "ui/ShownText.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -18,10 +19,9 @@ constexpr int kPasswordMax = 38;
 
 MaskedPasswordDialog::Ask MaskedPasswordDialog::Rcon(const SERVER_INFO& record)
 {
-    // The raw name, colour codes and all: it is what the server calls itself.
-    const std::string_view name = FieldText(record.szServerName);
-    return {QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())), "RCON Password:",
-            "1069", true, true, &SERVER_INFO::szRconPassword};
+    // The name with its colour codes: it is what the server calls itself.
+    return {ShownText(FieldText(record.szServerName)), "RCON Password:", "1069", true, true,
+            &SERVER_INFO::szRconPassword};
 }
 
 MaskedPasswordDialog::Ask MaskedPasswordDialog::Private()

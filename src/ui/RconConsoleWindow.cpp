@@ -5,6 +5,7 @@
 #include "rcon/RconStart.h"
 #include "ui/DialogPlacement.h"
 #include "ui/RconConsoleWorker.h"
+#include "ui/ShownText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -165,7 +166,7 @@ void RconConsoleWindow::AddPiece(const QByteArray& piece, bool none)
 {
     const std::string text = piece.toStdString();
     const std::string line = RconConsoleLine(none ? nullptr : &text, m_colorFilter->isChecked());
-    m_lines->addItem(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+    m_lines->addItem(ShownText(line));
     m_lines->scrollToBottom();
 }
 

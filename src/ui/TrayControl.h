@@ -30,6 +30,8 @@ public:
     // A balloon on the icon; where no icon is shown, the same notice goes to
     // the desktop's notification service.
     void ShowTrayBalloon(const QString& title, const QString& text);
+    // Notices go through `bus` from now on (the session bus by default).
+    void NotifyThrough(const QDBusConnection& bus) { m_notifier = DesktopNotifier(bus); }
 
 private:
     void TryToShowIcon();

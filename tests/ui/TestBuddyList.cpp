@@ -1,7 +1,10 @@
 // The buddy list in the window: filled from buddies.dat, saved and released
 // when the window hides, rows that say where a found buddy plays, the dialog
 // in both modes, the context menu, and joining a buddy's server.
+#include "FakeNotifications.h"
+#include "HostileText.h"
 #include "ModalSteps.h"
+#include "PrivateBus.h"
 #include "WindowTestBase.h"
 
 #include "buddies/BuddyInfo.h"
@@ -11,6 +14,7 @@
 #include "ui/BuddyDialog.h"
 #include "ui/BuddyListView.h"
 #include "ui/PlayerListMenu.h"
+#include "ui/TrayControl.h"
 #include "ui/TextTableModel.h"
 #include "browse/PlayerList.h"
 #include "protocol/ServerDetails.h"
@@ -64,12 +68,12 @@ protected:
     }
 
     // A stored Quake 3 server with a player called `player`, as a scan saw it.
-    SERVER_INFO FindOnServer(const char* player, int port)
+    SERVER_INFO FindOnServer(const std::string& player, int port, const std::string& serverName = "^1Red ^7Room")
     {
         const int32_t nIndex = AddServer(GAME_Q3, "127.0.0.1", port, false);
         SERVER_INFO record;
         EXPECT_TRUE(CopyServerOut(GAME_Q3, nIndex, record));
-        CopyText(record.szServerName, "^1Red ^7Room");
+        CopyText(record.szServerName, serverName);
         std::string name = player;
         PLAYER_INFO one{};
         one.szName = name.data();
@@ -129,6 +133,47 @@ TEST_F(BuddyListTest, FoundBuddyRowSaysWhereAndJoinsThere)
     Buddies().OnCommand(IDM_BUDDY_CONNECT);
     ASSERT_EQ(m_boxes.shown.size(), 3u);
     EXPECT_EQ(m_boxes.shown[2].text, "Please select a server\nbefore trying to connect!");
+}
+
+TEST_F(BuddyListTest, NamesFromServersShowAsOneHarmlessLineInTheRowAndTheNotice)
+{
+    PrivateBus daemon;
+    ASSERT_FALSE(daemon.Address().isEmpty()) << "dbus-daemon could not be started";
+    QDBusConnection service = QDBusConnection::connectToBus(daemon.Address(), "fake-service");
+    FakeNotifications notices;
+    ASSERT_TRUE(service.registerVirtualObject("/org/freedesktop/Notifications", &notices));
+    ASSERT_TRUE(service.registerService("org.freedesktop.Notifications"));
+
+    // A buddy's name comes from a player list too (added from it as seen);
+    // the row and the notice show it alike.
+    const struct {
+        std::string buddy, player, server; // as received
+        QString name, serverName;          // as shown
+    } cases[] = {
+        {"^2bob", "^3Bobby", "^1Red ^7Room", "bob", "Red Room"},
+        {kHostileText, kHostileText, kHostileText, kHostileShownPlain, kHostileShownPlain},
+    };
+    std::vector<std::string> buddies;
+    for (const auto& c : cases)
+        buddies.push_back(c.buddy);
+    WriteBuddies(buddies);
+    Open();
+    AppSettings.BuddyNotifyEnable = 1;
+    m_window->Tray()->NotifyThrough(QDBusConnection::connectToBus(daemon.Address(), "window-notices"));
+
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const int port = 27980 + i;
+        FindOnServer(cases[i].player, port, cases[i].server);
+        EXPECT_EQ(RowTexts(i), (QStringList{cases[i].name, cases[i].serverName,
+                                            QString("127.0.0.1:%1").arg(port)}));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notices.received.size() == std::size(cases); }, 5000));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(notices.received[i].summary, "A buddy is online!");
+        EXPECT_EQ(notices.received[i].body, cases[i].name);
+    }
+    QDBusConnection::disconnectFromBus("window-notices");
+    QDBusConnection::disconnectFromBus("fake-service");
 }
 
 TEST_F(BuddyListTest, MenuOffersRowCommandsOnlyWithASelection)

@@ -2,45 +2,16 @@
 // bus daemon of the test's own (a local socket, no network).
 #include "ui/DesktopNotifier.h"
 
+#include "FakeNotifications.h"
 #include "PrivateBus.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 #include <QStringList>
 #include <QTest>
-#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-namespace {
-
-// Answers Notify calls and keeps what they said.
-class FakeNotifications : public QDBusVirtualObject {
-public:
-    struct Notice {
-        QString app, summary, body;
-        int timeout;
-    };
-    std::vector<Notice> received;
-
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        if (message.interface() != "org.freedesktop.Notifications" || message.member() != "Notify")
-            return false;
-        const QList<QVariant> args = message.arguments();
-        if (args.size() != 8)
-            return false;
-        received.push_back({args[0].toString(), args[3].toString(), args[4].toString(), args[7].toInt()});
-        connection.send(message.createReply(QVariant::fromValue(static_cast<uint>(received.size()))));
-        return true;
-    }
-};
-
-} // namespace
 
 TEST(DesktopNotifier, NoticeReachesTheNotificationService)
 {

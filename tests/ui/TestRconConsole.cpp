@@ -1,6 +1,7 @@
 // The remote console offscreen against the simulator's console: the answer to
 // "status" on opening, the command box's keys and history, cls, the colour
 // filter, the password dialog, and the one-console rule.
+#include "HostileText.h"
 #include "ModalSteps.h"
 #include "WindowTestBase.h"
 
@@ -234,4 +235,41 @@ TEST_F(RconConsoleTest, RconCommandAsksThePasswordOpensOneConsoleAndStoresEachPa
     });
     commands.OnListCommand(IDM_LIST_RCON);
     EXPECT_EQ(std::string(recordOfRow(1).szRconPassword), "second");
+}
+
+TEST_F(RconConsoleTest, AnswerLinesShowWithoutControlOrDirectionCharacters)
+{
+    RconConsoleWindow* console = OpenConsole(ServedRecord(0, kPassword));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return console->Lines()->count() >= 2; }, 3000));
+    // The server echoes the bytes back; the answer's own line breaks and C0
+    // controls already split and vanish before the window sees a line.
+    const struct {
+        std::string echoed;
+        QString shown;
+    } cases[] = {
+        {"plain words", "plain words"},
+        {"A\xe2\x80\xae" "B\xc2\x85" "C", QString::fromLatin1("AB\xc2 C")},
+    };
+    for (const auto& c : cases) {
+        Enter(*console, QString::fromLatin1("echo " + c.echoed));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Lines(*console).last() == c.shown; }, 3000))
+            << Lines(*console).last().toStdString();
+    }
+}
+
+TEST(RconPasswordDialog, CaptionShowsTheServerNameAsOneHarmlessLine)
+{
+    const struct {
+        std::string name;
+        QString caption;
+    } cases[] = {
+        {"^1Red ^7Server", "^1Red ^7Server"}, // colour codes are part of what it calls itself
+        {kHostileText, kHostileShown},
+    };
+    for (const auto& c : cases) {
+        SERVER_INFO record{};
+        CopyText(record.szServerName, c.name);
+        MaskedPasswordDialog dialog(MaskedPasswordDialog::Rcon(record), record, nullptr);
+        EXPECT_EQ(dialog.windowTitle(), c.caption);
+    }
 }

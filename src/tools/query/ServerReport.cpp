@@ -186,6 +186,9 @@ std::string FormatRecordLine(const SERVER_INFO& s)
 
 std::string FormatReportText(const ServerReport& report)
 {
+    // Every text the server sent has its control characters blanked and its
+    // direction controls removed: a name must not end the line it is on or
+    // send escape sequences to the terminal.
     const SERVER_INFO& s = report.record;
     char line[512];
     std::string out;
@@ -193,17 +196,17 @@ std::string FormatReportText(const ServerReport& report)
         std::snprintf(line, sizeof(line), "%-16s %s\n", label, value.c_str());
         out += line;
     };
-    add("Name", Plain(Field(s.szServerName)));
+    add("Name", DisplayText(Plain(Field(s.szServerName))));
     add("Address", Field(s.szAddress) + ":" + std::to_string(s.nPort));
-    add("Map", Field(s.szMapName));
+    add("Map", DisplayText(Field(s.szMapName)));
     add("Players", std::to_string(s.nPlayers) + "/" + std::to_string(s.nMaxPlayers) +
                        " (private " + std::to_string(s.cPrivateClients) + ", bots " +
                        std::to_string(s.cBots) + ")");
     add("Ping", std::to_string(s.dwPing) + " ms");
-    add("Mod", Field(s.szMod));
+    add("Mod", DisplayText(Field(s.szMod)));
     add("Game type", Field(s.szGameType).empty() ? GameTypeName(s.cGameIndex, s.wGameType)
-                                                  : Field(s.szGameType));
-    add("Version", Field(s.szVersion));
+                                                  : DisplayText(Field(s.szGameType)));
+    add("Version", DisplayText(Field(s.szVersion)));
     add("Country", Field(s.szCountry) + " (" + Field(s.szCountryCode) + ")");
     add("Password", s.bNeedPass ? "yes" : "no");
     add("Anti-cheat", s.bPunkBuster ? "yes" : "no");
@@ -213,11 +216,11 @@ std::string FormatReportText(const ServerReport& report)
     out += "\nPlayers:\n";
     for (const PlayerEntry& p : report.players) {
         std::snprintf(line, sizeof(line), "  %6d %5d  %-32s %s\n", p.nScore, p.nPing,
-                      Plain(p.szName).c_str(), p.szTeam.c_str());
+                      DisplayText(Plain(p.szName)).c_str(), DisplayText(p.szTeam).c_str());
         out += line;
     }
     out += "\nRules:\n";
     for (const auto& [name, value] : report.rules)
-        out += "  " + name + " = " + value + "\n";
+        out += "  " + DisplayText(name) + " = " + DisplayText(value) + "\n";
     return out;
 }

@@ -25,7 +25,8 @@ struct ServerReport {
 void CollectPlayers(ServerReport& report, const PLAYER_INFO* players);
 void CollectRules(ServerReport& report, const SERVER_RULES* rules);
 
-// Texts with colour codes removed.
+// Texts with colour codes removed, and control and direction characters made
+// harmless like FormatRecordLine's, so each stays on its line.
 std::string FormatReportText(const ServerReport& report);
 
 // One JSON object; texts raw, plus "...Plain" copies without colour codes.
