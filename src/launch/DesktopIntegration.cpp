@@ -5,11 +5,10 @@
 #include "launch/DesktopEntry.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "platform/UserFileRead.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -47,24 +46,15 @@ std::string ExecutablePath(const char* exeFolder)
 // exists but cannot be read (then it must not be replaced).
 std::optional<std::string> ReadExisting(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    // mimeapps.list gathers every program's defaults; a few thousand lines
+    // at most, far below this.
+    constexpr size_t kMaxEntryFileBytes = 4 << 20;
     std::string bytes;
-    char chunk[8192];
-    for (;;) {
-        ssize_t got = ::read(fd, chunk, sizeof(chunk));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        bytes.append(chunk, static_cast<size_t>(got));
-    }
-    ::close(fd);
+    UserFileRead read = ReadUserFile(path, kMaxEntryFileBytes, bytes);
+    if (read.status == UserFileStatus::Missing)
+        return std::string();
+    if (!read.Ok())
+        return std::nullopt;
     return bytes;
 }
 

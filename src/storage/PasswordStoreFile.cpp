@@ -6,8 +6,10 @@
 #include "storage/PasswordStoreBackends.h"
 
 #include "core/GameTable.h"
+#include "core/EventLog.h"
 #include "core/Paths.h"
 #include "platform/AtomicFile.h"
+#include "platform/UserFileRead.h"
 
 #include <cerrno>
 #include <climits>
@@ -24,6 +26,10 @@ namespace {
 constexpr const char* kFileName = "passwords.dat";
 constexpr const char* kHeader = "# Valtorin server passwords, format 1\n";
 constexpr const char* kEmpty = "-";
+// A line holds at most about 340 bytes (the hex of an 80-byte address and two
+// 40-byte passwords): room for some 50,000 servers, far more than anyone types
+// passwords for.
+constexpr size_t kMaxStoreBytes = 16 << 20;
 
 // Read-modify-write of the whole file must not interleave.
 std::mutex g_fileMutex;
@@ -112,21 +118,15 @@ bool ParseLine(const std::string& line, int& game, PasswordKey& key, SERVER_PASS
 // A missing file is an empty store. False only when an existing file cannot be read.
 bool ReadAll(AllPasswords& all)
 {
-    int fd = ::open(StorePath().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;
     std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof(buffer))) != 0) {
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(got));
+    UserFileRead read = ReadUserFile(StorePath(), kMaxStoreBytes, text);
+    if (read.status == UserFileStatus::Missing)
+        return true;
+    if (!read.Ok()) {
+        LogMessage(LOG_INTERNAL, "The server password store %s %s; its passwords are not used.\n",
+                   StorePath().c_str(), read.Problem().c_str());
+        return false;
     }
-    ::close(fd);
 
     std::istringstream lines(text);
     std::string line;
@@ -139,7 +139,7 @@ bool ReadAll(AllPasswords& all)
         if (ParseLine(line, game, key, passwords))
             all[game][key] = passwords;
     }
-    return got == 0;
+    return true;
 }
 
 std::string Format(const AllPasswords& all)

@@ -4,6 +4,7 @@
 #include "core/Text.h"
 #include "platform/Folders.h"
 #include "storage/Settings.h"
+#include "support/OddFiles.h"
 #include "support/Sandbox.h"
 #include "support/WithoutRoot.h"
 
@@ -860,6 +861,25 @@ TEST_F(SettingsTest, UnreadableFilesLeaveTheDefaults)
     std::filesystem::create_directory(ConfigPath());
     EXPECT_EQ(LoadSettings(), 1);
     EXPECT_EQ(Describe(AppSettings), defaultRecord);
+}
+
+TEST_F(SettingsTest, OddFilesInPlaceOfTheConfigLoadTheDefaultsPromptly)
+{
+    const auto [defaultRecord, defaultGames] = Defaults();
+    for (OddFile kind : kOddFiles) {
+        SCOPED_TRACE(OddFileName(kind));
+        ASSERT_TRUE(PlaceOddFile(ConfigPath(), kind));
+        AppSettings.mIRCEnable = 1;
+        {
+            BoundedStep bounded;
+            EXPECT_EQ(LoadSettings(), 1);
+        }
+        EXPECT_EQ(Describe(AppSettings), defaultRecord);
+        EXPECT_TRUE(LogHasLine(LogText(), LOG_INTERNAL,
+                               "Settings file " + ConfigPath() + " " + OddFileProblem(kind) +
+                                   (kind == OddFile::Oversized ? " 4194304 bytes" : "") +
+                                   "; defaults are used"));
+    }
 }
 
 TEST_F(SettingsTest, FilterTreeHookRunsBeforeTheSave)
