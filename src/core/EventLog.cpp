@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "core/EngineEvents.h"
+#include "platform/FileNotes.h"
 #include "platform/System.h"
 
 #include <atomic>
@@ -35,8 +36,11 @@ std::string FormatV(const char* format, va_list args)
 
 void SetLogFolder(const std::string& folder)
 {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_logFolder = folder;
+    {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        g_logFolder = folder;
+    }
+    SetFileNoteSink([](const std::string& text) { LogMessage(LOG_INTERNAL, "%s", text.c_str()); });
 }
 
 void RestartEventLog()

@@ -7,7 +7,6 @@
 #include "platform/Folders.h"
 #include "platform/UserFileRead.h"
 
-#include <climits>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -58,23 +57,14 @@ std::optional<std::string> ReadExisting(const std::string& path)
     return bytes;
 }
 
-// A symbolic link (dotfile managers keep mimeapps.list in a repository) is
-// followed, so the rename replaces its target rather than the link.
-std::string ResolvedPath(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
 // Writes `content` unless the file already holds exactly that; these run at
 // every start, so an unchanged file is left alone.
 void WriteIfChanged(const std::string& path, const std::string& content)
 {
-    std::string target = ResolvedPath(path);
-    std::optional<std::string> existing = ReadExisting(target);
+    std::optional<std::string> existing = ReadExisting(path);
     if (existing && *existing == content)
         return;
-    WriteFileAtomically(target, content);
+    WriteFileAtomically(path, content);
 }
 
 std::string FolderOf(const std::string& path)
@@ -139,7 +129,7 @@ void RegisterUrlProtocols(const char* exeFolder)
     std::string config = UserConfigFolder();
     if (!CreateFolderWithParents(config))
         return;
-    std::string mimeApps = ResolvedPath(config + "/mimeapps.list");
+    std::string mimeApps = config + "/mimeapps.list";
     std::optional<std::string> existing = ReadExisting(mimeApps);
     if (!existing)
         return; // never replace a file we could not read: the user's other defaults live there

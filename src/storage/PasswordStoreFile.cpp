@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
@@ -155,18 +154,6 @@ std::string Format(const AllPasswords& all)
     return text;
 }
 
-// The atomic writer keeps the mode of the file it replaces, so the file is
-// first made to exist with 0600: the passwords never sit in a wider file.
-bool PrepareOwnerOnlyFile(const std::string& path)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    ::close(fd);
-    return ok;
-}
-
 } // namespace
 
 bool FilePasswordsRead(int game, GamePasswords& out)
@@ -208,5 +195,5 @@ bool FilePasswordsUpdate(int game, const GamePasswords& changes, bool createIfMi
         return true;
     if (entries.empty())
         all.erase(game);
-    return PrepareOwnerOnlyFile(path) && WriteFileAtomically(path, Format(all));
+    return WriteFileAtomically(path, Format(all), SavedFileMode::OwnerOnly);
 }

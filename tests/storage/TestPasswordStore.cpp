@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -140,6 +141,25 @@ TEST_F(PasswordStore, OddFilesInPlaceOfTheStoreAreRefusedAndKept)
         EXPECT_NE(log.find("The server password store " + StorePath() + " " + OddFileProblem(kind)),
                   std::string::npos);
     }
+}
+
+TEST_F(PasswordStore, SavingThroughALinkKeepsTheLinkAndTheFileOwnerOnly)
+{
+    std::filesystem::create_directories(sandbox.Path("dotfiles"));
+    const std::string target = sandbox.Path("dotfiles/passwords.dat");
+    WriteWholeFile(target, "");
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(target.c_str(), StorePath().c_str()), 0);
+
+    ASSERT_TRUE(UpdateGamePasswords(GAME_Q3, {{{"host", 1}, {"rc", "join"}}}));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(StorePath()));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    GamePasswords read;
+    ASSERT_TRUE(ReadGamePasswords(GAME_Q3, read));
+    EXPECT_EQ(read.at({"host", 1}), (SERVER_PASSWORDS{"rc", "join"}));
 }
 
 } // namespace

@@ -882,6 +882,29 @@ TEST_F(SettingsTest, OddFilesInPlaceOfTheConfigLoadTheDefaultsPromptly)
     }
 }
 
+TEST_F(SettingsTest, SavingThroughALinkKeepsTheLinkAndWritesItsTarget)
+{
+    // Settings kept in a dotfiles repository and linked into the user folder.
+    std::filesystem::create_directories(sandbox.Path("dotfiles"));
+    const std::string target = sandbox.Path("dotfiles/config.xml");
+    WriteWholeFile(target, "<VLTRcfg><mIRC enable=\"0\"/></VLTRcfg>");
+    const std::string linkText = "../dotfiles/config.xml";
+    ASSERT_EQ(::symlink(linkText.c_str(), ConfigPath().c_str()), 0);
+
+    LoadSettings();
+    AppSettings.mIRCEnable = 1;
+    SaveSettings();
+
+    ASSERT_TRUE(std::filesystem::is_symlink(ConfigPath()));
+    EXPECT_EQ(std::filesystem::read_symlink(ConfigPath()).string(), linkText);
+    EXPECT_NE(ReadWholeFile(target).find("<mIRC enable=\"1\""), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox.Path("dotfiles")))
+        EXPECT_EQ(entry.path().filename(), "config.xml") << "no temporary file stays behind";
+    AppSettings.mIRCEnable = 0;
+    EXPECT_EQ(LoadSettings(), 0);
+    EXPECT_EQ(AppSettings.mIRCEnable, 1);
+}
+
 TEST_F(SettingsTest, FilterTreeHookRunsBeforeTheSave)
 {
     static int calls;
