@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -131,6 +133,16 @@ TreeLoad LoadTreeDocument(const std::string& path, XMLDocument& doc)
                                                                             : TreeLoad::Rejected;
 }
 
+// The shipped layout is about to take the place of a damaged user file: keep
+// the damaged one for the user to look at, as the server lists do.
+void SetAsideDamagedTree(const std::string& path)
+{
+    const std::string backup = path + "_backup";
+    ::unlink(backup.c_str());
+    if (std::rename(path.c_str(), backup.c_str()) == 0)
+        LogMessage(LOG_INTERNAL, "Damaged TreeView config file %s kept as %s", path.c_str(), backup.c_str());
+}
+
 // The user's tree file, else the program folder's; false when neither loads.
 bool LoadUserOrProgramTree(XMLDocument& doc)
 {
@@ -140,6 +152,8 @@ bool LoadUserOrProgramTree(XMLDocument& doc)
     if (user == TreeLoad::Loaded)
         return true;
     LogMessage(LOG_INTERNAL, "Error loading config file for TreeView from %s", userPath.c_str());
+    if (user == TreeLoad::Rejected)
+        SetAsideDamagedTree(userPath);
     const std::string exePath = ExeFolderPath(kTreeFile);
     if (LoadTreeDocument(exePath, doc) != TreeLoad::Loaded) {
         LogMessage(LOG_INTERNAL, "Second error loading config file for TreeView from %s", exePath.c_str());
