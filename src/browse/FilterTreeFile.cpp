@@ -5,16 +5,19 @@
 #include "core/Paths.h"
 #include "core/Text.h"
 #include "platform/AtomicFile.h"
+#include "platform/UserFileRead.h"
 #include "storage/Settings.h"
 
 #include <tinyxml2.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -109,17 +112,50 @@ void ReadItems(const XMLElement* first, int parent, int depth, std::vector<TreeF
     }
 }
 
+enum class TreeLoad { Loaded, Missing, Rejected };
+
+// Reads and parses one tree file. A file that is no regular file or too big
+// is rejected like one that does not parse.
+TreeLoad LoadTreeDocument(const std::string& path, XMLDocument& doc)
+{
+    // The shipped layout is a few KiB; this allows some 20,000 items.
+    constexpr size_t kMaxTreeBytes = 4 << 20;
+    doc.Clear();
+    std::string bytes;
+    UserFileRead read = ReadUserFile(path, kMaxTreeBytes, bytes);
+    if (read.status == UserFileStatus::Missing)
+        return TreeLoad::Missing;
+    if (read.Refused()) {
+        LogMessage(LOG_INTERNAL, "TreeView config file %s %s", path.c_str(), read.Problem().c_str());
+        return TreeLoad::Rejected;
+    }
+    return doc.Parse(bytes.data(), bytes.size()) == tinyxml2::XML_SUCCESS ? TreeLoad::Loaded
+                                                                            : TreeLoad::Rejected;
+}
+
+// The shipped layout is about to take the place of a damaged user file: keep
+// the damaged one for the user to look at, as the server lists do.
+void SetAsideDamagedTree(const std::string& path)
+{
+    const std::string backup = path + "_backup";
+    ::unlink(backup.c_str());
+    if (std::rename(path.c_str(), backup.c_str()) == 0)
+        LogMessage(LOG_INTERNAL, "Damaged TreeView config file %s kept as %s", path.c_str(), backup.c_str());
+}
+
 // The user's tree file, else the program folder's; false when neither loads.
 bool LoadUserOrProgramTree(XMLDocument& doc)
 {
     const std::string userPath = UserDataPath(kTreeFile);
     LogMessage(LOG_MILESTONE, "Trying to load TreeView from %s", userPath.c_str());
-    if (doc.LoadFile(userPath.c_str()) == tinyxml2::XML_SUCCESS)
+    const TreeLoad user = LoadTreeDocument(userPath, doc);
+    if (user == TreeLoad::Loaded)
         return true;
     LogMessage(LOG_INTERNAL, "Error loading config file for TreeView from %s", userPath.c_str());
+    if (user == TreeLoad::Rejected)
+        SetAsideDamagedTree(userPath);
     const std::string exePath = ExeFolderPath(kTreeFile);
-    doc.Clear();
-    if (doc.LoadFile(exePath.c_str()) != tinyxml2::XML_SUCCESS) {
+    if (LoadTreeDocument(exePath, doc) != TreeLoad::Loaded) {
         LogMessage(LOG_INTERNAL, "Second error loading config file for TreeView from %s", exePath.c_str());
         return false;
     }
@@ -151,7 +187,7 @@ TreeFileContent ReadFilterTreeFile()
     XMLDocument newDoc;
     const std::string current(TreeViewVersion);
     if (CheckNewTreeVersion(current.c_str()) == 0) {
-        if (newDoc.LoadFile(ExeFolderPath(kNewTreeFile).c_str()) == tinyxml2::XML_SUCCESS) {
+        if (LoadTreeDocument(ExeFolderPath(kNewTreeFile), newDoc) == TreeLoad::Loaded) {
             root = newDoc.FirstChildElement();
             if (!root) {
                 LogMessage(LOG_INTERNAL, "Error finding first element in NEW treeviewcfg file.");
@@ -176,7 +212,7 @@ int CheckNewTreeVersion(const char* version)
     const std::string path = ExeFolderPath(kNewTreeFile);
     LogMessage(LOG_MILESTONE, "Trying to load NEW TreeView from %s", path.c_str());
     XMLDocument doc;
-    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
+    if (LoadTreeDocument(path, doc) != TreeLoad::Loaded) {
         LogMessage(LOG_INTERNAL, "Error loading NEW config file for TreeView from %s", path.c_str());
         return 1;
     }

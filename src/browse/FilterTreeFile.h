@@ -28,7 +28,9 @@ struct TreeFileContent {
 };
 
 // Reads the tree file and sets TreeViewVersion from it (or from the newer
-// shipped file that replaces it).
+// shipped file that replaces it). A user file that cannot be read or parsed
+// is set aside as "treeviewcfg.xml_backup" before the program folder's
+// takes its place.
 TreeFileContent ReadFilterTreeFile();
 
 // 0 when "treeviewcfg.new" is newer than `version` (and becomes the current

@@ -7,7 +7,9 @@
 #include <vector>
 
 // Appends the buddies of the file at `path` to `out`. False when the file
-// cannot be opened. A trailing piece shorter than a record is ignored.
+// does not exist. A file that is no regular file, too big or unreadable is
+// logged and gives no buddies. A trailing piece shorter than a record is
+// ignored.
 bool ReadBuddyFile(const std::string& path, std::vector<BUDDY_INFO>& out);
 
 // Replaces the file with one record per buddy. False, and the old file

@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "core/EngineEvents.h"
+#include "platform/FileNotes.h"
 #include "platform/System.h"
 
 #include <atomic>
@@ -9,7 +10,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <mutex>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,12 +35,37 @@ std::string FormatV(const char* format, va_list args)
     return text;
 }
 
+// Opened without blocking and written only when it is a regular file: a FIFO
+// in place of the log would otherwise stall every thread that logs, from the
+// first line of the start on.
+void AppendToLogFile(const std::string& path, std::string_view line)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        while (!line.empty()) {
+            ssize_t written = ::write(fd, line.data(), line.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                break;
+            line.remove_prefix(static_cast<size_t>(written));
+        }
+    }
+    ::close(fd);
+}
+
 } // namespace
 
 void SetLogFolder(const std::string& folder)
 {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_logFolder = folder;
+    {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        g_logFolder = folder;
+    }
+    SetFileNoteSink([](const std::string& text) { LogMessage(LOG_INTERNAL, "%s", text.c_str()); });
 }
 
 void RestartEventLog()
@@ -89,11 +118,7 @@ void LogMessage(int level, const char* format, ...)
     localtime_r(&now, &local);
     std::string line = FormatLogLine(level, text, local);
 
-    std::FILE* file = std::fopen((g_logFolder + "Log.htm").c_str(), "ab");
-    if (!file)
-        return;
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
+    AppendToLogFile(g_logFolder + "Log.htm", line);
 }
 
 void SetStatus(int icon, const char* format, ...)

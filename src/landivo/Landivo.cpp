@@ -5,18 +5,21 @@
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
 #include "platform/System.h"
+#include "platform/UserFileRead.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The table is about 2 MB and its IPv4 source about 9 MB today.
+constexpr size_t kMaxTableBytes = 64 << 20;
+constexpr size_t kMaxCsvBytes = 256 << 20;
 
 // Guards the data folder and table (re)loads; lookups never take it.
 std::mutex g_setupLock;
@@ -70,28 +73,14 @@ bool Older(const timespec& a, const timespec& b)
     return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes)
+// Reads a table or its source; false, with the reason in the debug output,
+// when it is no regular file, larger than `limit` or unreadable.
+bool ReadDataFile(const std::string& path, size_t limit, std::string& bytes)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        bytes.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (ok && done < bytes.size()) {
-            ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                ok = false; // shrank while reading, or a read error
-            else
-                done += static_cast<size_t>(got);
-        }
-    }
-    ::close(fd);
-    return ok;
+    UserFileRead read = ReadUserFile(path, limit, bytes);
+    if (!read.Ok())
+        DebugOutputF("Landivo: cannot read %s: it %s\n", path.c_str(), read.Problem().c_str());
+    return read.Ok();
 }
 
 // Where the table may be: the data folder first, the user data folder when
@@ -119,10 +108,8 @@ std::vector<FileState> ExistingTables()
 std::unique_ptr<LandivoTable> LoadTableFile(const std::string& path)
 {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        DebugOutputF("Landivo: cannot read %s: %s\n", path.c_str(), SystemErrorText(errno).c_str());
+    if (!ReadDataFile(path, kMaxTableBytes, bytes))
         return nullptr;
-    }
     std::string error;
     std::unique_ptr<LandivoTable> table = LandivoTable::Load(bytes, error);
     if (!table)
@@ -146,10 +133,8 @@ int32_t ConvertDatabase()
     }
 
     std::string csv;
-    if (!ReadWholeFile(csvPath, csv)) {
-        DebugOutputF("Landivo: cannot read %s: %s\n", csvPath.c_str(), SystemErrorText(errno).c_str());
+    if (!ReadDataFile(csvPath, kMaxCsvBytes, csv))
         return LANDIVO_NO_SOURCE;
-    }
     LandivoConvertStats stats;
     std::string image = ConvertCountryCsv(csv, &stats);
     DebugOutputF("Landivo: %zu rows, %zu skipped, %zu unknown codes, %zu clipped\n", stats.rows,

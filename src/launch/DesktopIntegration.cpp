@@ -5,11 +5,9 @@
 #include "launch/DesktopEntry.h"
 #include "platform/AtomicFile.h"
 #include "platform/Folders.h"
+#include "platform/UserFileRead.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -47,44 +45,26 @@ std::string ExecutablePath(const char* exeFolder)
 // exists but cannot be read (then it must not be replaced).
 std::optional<std::string> ReadExisting(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
+    // mimeapps.list gathers every program's defaults; a few thousand lines
+    // at most, far below this.
+    constexpr size_t kMaxEntryFileBytes = 4 << 20;
     std::string bytes;
-    char chunk[8192];
-    for (;;) {
-        ssize_t got = ::read(fd, chunk, sizeof(chunk));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        bytes.append(chunk, static_cast<size_t>(got));
-    }
-    ::close(fd);
+    UserFileRead read = ReadUserFile(path, kMaxEntryFileBytes, bytes);
+    if (read.status == UserFileStatus::Missing)
+        return std::string();
+    if (!read.Ok())
+        return std::nullopt;
     return bytes;
-}
-
-// A symbolic link (dotfile managers keep mimeapps.list in a repository) is
-// followed, so the rename replaces its target rather than the link.
-std::string ResolvedPath(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
 // Writes `content` unless the file already holds exactly that; these run at
 // every start, so an unchanged file is left alone.
 void WriteIfChanged(const std::string& path, const std::string& content)
 {
-    std::string target = ResolvedPath(path);
-    std::optional<std::string> existing = ReadExisting(target);
+    std::optional<std::string> existing = ReadExisting(path);
     if (existing && *existing == content)
         return;
-    WriteFileAtomically(target, content);
+    WriteFileAtomically(path, content);
 }
 
 std::string FolderOf(const std::string& path)
@@ -149,7 +129,7 @@ void RegisterUrlProtocols(const char* exeFolder)
     std::string config = UserConfigFolder();
     if (!CreateFolderWithParents(config))
         return;
-    std::string mimeApps = ResolvedPath(config + "/mimeapps.list");
+    std::string mimeApps = config + "/mimeapps.list";
     std::optional<std::string> existing = ReadExisting(mimeApps);
     if (!existing)
         return; // never replace a file we could not read: the user's other defaults live there

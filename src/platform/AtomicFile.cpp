@@ -1,9 +1,12 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/SaveTarget.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,28 +41,35 @@ void SyncFolderOf(const std::string& path)
 constexpr std::string_view kTempMark = ".tmp";
 constexpr size_t kTempLetters = 6; // mkstemp's XXXXXX
 
+mode_t ModeFor(const std::string& path, SavedFileMode mode)
+{
+    if (mode == SavedFileMode::OwnerOnly)
+        return 0600;
+    struct stat existing {};
+    return (::stat(path.c_str(), &existing) == 0) ? (existing.st_mode & 07777) : 0644;
+}
+
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes)
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, SavedFileMode mode)
 {
-    std::string temp = path + std::string(kTempMark) + std::string(kTempLetters, 'X');
+    std::optional<std::string> target = SaveTarget(path);
+    if (!target)
+        return false;
+    std::string temp = *target + std::string(kTempMark) + std::string(kTempLetters, 'X');
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
-
-    // Keep the mode of the file being replaced (mkstemp creates 0600).
-    struct stat existing {};
-    mode_t mode = (::stat(path.c_str(), &existing) == 0) ? (existing.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
+    ::fchmod(fd, ModeFor(*target, mode)); // mkstemp creates 0600
 
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && ::rename(temp.c_str(), target->c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
-    SyncFolderOf(path);
+    SyncFolderOf(*target);
     return true;
 }
 

@@ -1,11 +1,10 @@
 #include "platform/WineRegistry.h"
 
 #include "platform/Folders.h"
+#include "platform/UserFileRead.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -195,60 +194,30 @@ std::optional<std::string> ParseValueLine(std::string_view line, std::optional<s
     return name;
 }
 
-// Reads a file line by line, block-wise (a fresh prefix's system.reg is a few
-// megabytes), keeping at most kMaxLineLength bytes of one line.
+// Splits the file's bytes into lines, keeping at most kMaxLineLength bytes of
+// one line.
 class LineReader {
 public:
-    explicit LineReader(FILE* file) : m_file(file) {}
+    explicit LineReader(std::string_view bytes) : m_rest(bytes) {}
 
     // False at the end of the file. Over-long lines come back as empty lines.
     bool Next(std::string& line)
     {
         line.clear();
-        bool tooLong = false;
-        bool any = false;
-        for (;;) {
-            if (m_pos == m_end && !Fill())
-                break;
-            any = true;
-            const char* start = m_block + m_pos;
-            const void* newline = std::memchr(start, '\n', m_end - m_pos);
-            size_t length = newline ? static_cast<const char*>(newline) - start : m_end - m_pos;
-            if (!tooLong && line.size() + length <= kMaxLineLength)
-                line.append(start, length);
-            else
-                tooLong = true;
-            m_pos += length;
-            if (newline) {
-                ++m_pos;
-                break;
-            }
-        }
-        if (!any)
+        if (m_rest.empty())
             return false;
-        if (tooLong)
-            line.clear();
+        const size_t newline = m_rest.find('\n');
+        const std::string_view whole = m_rest.substr(0, newline);
+        m_rest.remove_prefix(newline == std::string_view::npos ? m_rest.size() : newline + 1);
+        if (whole.size() <= kMaxLineLength)
+            line.assign(whole);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         return true;
     }
 
 private:
-    bool Fill()
-    {
-        m_pos = 0;
-        m_end = std::fread(m_block, 1, sizeof(m_block), m_file);
-        return m_end > 0;
-    }
-
-    FILE* m_file;
-    char m_block[64 * 1024];
-    size_t m_pos = 0;
-    size_t m_end = 0;
-};
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
+    std::string_view m_rest;
 };
 
 std::optional<std::string> RegistryFilePath(RegistryHive hive)
@@ -300,15 +269,18 @@ char* ReadRegistryString(RegistryHive hive, const char* keyPath, const char* val
     std::optional<std::string> filePath = RegistryFilePath(hive);
     if (!filePath)
         return nullptr;
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(filePath->c_str(), "rb"));
-    if (!file)
+    // A fresh prefix's system.reg is a few megabytes; years of installs
+    // grow it, but not to this.
+    constexpr size_t kMaxRegistryBytes = 256 << 20;
+    std::string bytes;
+    if (!ReadUserFile(*filePath, kMaxRegistryBytes, bytes).Ok())
         return nullptr;
 
     const std::string_view key = TrimBackslashes(keyPath);
     const std::string wowKey = Wow6432Form(key);
     const std::string_view wanted = valueName ? valueName : "";
 
-    LineReader reader(file.get());
+    LineReader reader(bytes);
     std::string line;
     if (!reader.Next(line) || !line.starts_with("WINE REGISTRY Version 2"))
         return nullptr;

@@ -17,6 +17,7 @@ inline constexpr size_t ETQW_MAX_TOKEN = 80;
 // Adds every address of the list file to the ET Quake Wars collection
 // (game 1) as a plain, not favourite server (AddServer: known ones are kept
 // as they are, a token without a port gives port 0). A missing file adds
+// nothing; a file that is no regular file or too big is logged and adds
 // nothing. Sets game 1's ServerCount to the size of its collection and
 // returns that size.
 int32_t LoadEtqwServerList();

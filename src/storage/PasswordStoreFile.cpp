@@ -6,13 +6,14 @@
 #include "storage/PasswordStoreBackends.h"
 
 #include "core/GameTable.h"
+#include "core/EventLog.h"
 #include "core/Paths.h"
 #include "platform/AtomicFile.h"
+#include "platform/UserFileRead.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
@@ -24,6 +25,10 @@ namespace {
 constexpr const char* kFileName = "passwords.dat";
 constexpr const char* kHeader = "# Valtorin server passwords, format 1\n";
 constexpr const char* kEmpty = "-";
+// A line holds at most about 340 bytes (the hex of an 80-byte address and two
+// 40-byte passwords): room for some 50,000 servers, far more than anyone types
+// passwords for.
+constexpr size_t kMaxStoreBytes = 16 << 20;
 
 // Read-modify-write of the whole file must not interleave.
 std::mutex g_fileMutex;
@@ -112,21 +117,15 @@ bool ParseLine(const std::string& line, int& game, PasswordKey& key, SERVER_PASS
 // A missing file is an empty store. False only when an existing file cannot be read.
 bool ReadAll(AllPasswords& all)
 {
-    int fd = ::open(StorePath().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;
     std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof(buffer))) != 0) {
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(got));
+    UserFileRead read = ReadUserFile(StorePath(), kMaxStoreBytes, text);
+    if (read.status == UserFileStatus::Missing)
+        return true;
+    if (!read.Ok()) {
+        LogMessage(LOG_INTERNAL, "The server password store %s %s; its passwords are not used.\n",
+                   StorePath().c_str(), read.Problem().c_str());
+        return false;
     }
-    ::close(fd);
 
     std::istringstream lines(text);
     std::string line;
@@ -139,7 +138,7 @@ bool ReadAll(AllPasswords& all)
         if (ParseLine(line, game, key, passwords))
             all[game][key] = passwords;
     }
-    return got == 0;
+    return true;
 }
 
 std::string Format(const AllPasswords& all)
@@ -153,18 +152,6 @@ std::string Format(const AllPasswords& all)
         }
     }
     return text;
-}
-
-// The atomic writer keeps the mode of the file it replaces, so the file is
-// first made to exist with 0600: the passwords never sit in a wider file.
-bool PrepareOwnerOnlyFile(const std::string& path)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    ::close(fd);
-    return ok;
 }
 
 } // namespace
@@ -208,5 +195,5 @@ bool FilePasswordsUpdate(int game, const GamePasswords& changes, bool createIfMi
         return true;
     if (entries.empty())
         all.erase(game);
-    return PrepareOwnerOnlyFile(path) && WriteFileAtomically(path, Format(all));
+    return WriteFileAtomically(path, Format(all), SavedFileMode::OwnerOnly);
 }

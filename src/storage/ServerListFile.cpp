@@ -7,6 +7,7 @@
 #include "core/Text.h"
 #include "core/ServerCollection.h"
 #include "platform/AtomicFile.h"
+#include "platform/UserFileRead.h"
 #include "storage/PasswordStore.h"
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +23,10 @@ namespace {
 
 constexpr char kFileTag[4] = {'S', 'E', 'R', 'V'};
 constexpr int kDroppedAtFailures = 5;
+// A quarter of a million records (129 MiB): well above the 100,000 and more
+// servers a busy game's masters list.
+constexpr size_t kMaxListRecords = size_t{1} << 18;
+constexpr size_t kMaxListBytes = kMaxListRecords * SERVER_INFO_FILE_SIZE;
 
 // Which password fields of which servers this session took from the store or
 // put into it, per game (see ForgetListedPasswords).
@@ -150,13 +156,11 @@ void AppendFileImage(SERVER_INFO server, std::string& bytes)
 
 // Reads records until the end, a trailing partial record or a bad one.
 // Returns false when a record failed the tag or version check.
-bool ReadRecords(std::FILE* file, std::vector<SERVER_INFO>& records)
+bool ReadRecords(std::string_view bytes, std::vector<SERVER_INFO>& records)
 {
     uint8_t image[SERVER_INFO_FILE_SIZE];
-    for (;;) {
-        std::memset(image, 0, sizeof(image));
-        if (std::fread(image, 1, sizeof(image), file) < sizeof(image))
-            return true;
+    for (; bytes.size() >= sizeof(image); bytes.remove_prefix(sizeof(image))) {
+        std::memcpy(image, bytes.data(), sizeof(image));
         SERVER_INFO server;
         DeserializeServerInfo(image, server);
         if (server.szFileTag[0] != 'S' || server.szFileTag[1] != 'E' ||
@@ -170,6 +174,7 @@ bool ReadRecords(std::FILE* file, std::vector<SERVER_INFO>& records)
         server.reserved508[0] = server.reserved508[1] = 0;
         records.push_back(server);
     }
+    return true;
 }
 
 } // namespace
@@ -204,11 +209,12 @@ void LoadServerList(int game)
     std::string name = ListFileName(game);
     std::string path = UserDataPath(name);
     bool inUserFolder = true;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    std::string bytes;
+    UserFileRead read = ReadUserFile(path, kMaxListBytes, bytes);
+    if (read.status == UserFileStatus::Missing) {
         path = ExeFolderPath(name);
         inUserFolder = false;
-        file = std::fopen(path.c_str(), "rb");
+        read = ReadUserFile(path, kMaxListBytes, bytes);
     }
 
     SERVER_COLLECTION& servers = GameServers(game);
@@ -216,12 +222,14 @@ void LoadServerList(int game)
         std::lock_guard<std::mutex> guard(servers.lock);
         GameTable[game].ServerCount = 0;
     }
-    if (!file)
+    if (read.status == UserFileStatus::Missing)
         return;
+    if (read.Refused())
+        LogMessage(LOG_INTERNAL, "Serverlist %s %s", path.c_str(), read.Problem().c_str());
 
     std::vector<SERVER_INFO> records;
-    bool intact = ReadRecords(file, records);
-    std::fclose(file);
+    bool intact = read.Ok() && ReadRecords(bytes, records);
+    bytes = std::string();
     FillPasswords(game, records);
 
     {
@@ -242,7 +250,8 @@ void LoadServerList(int game)
         if (inUserFolder) {
             std::string backup = path + "_backup";
             ::unlink(backup.c_str());
-            std::rename(path.c_str(), backup.c_str());
+            if (std::rename(path.c_str(), backup.c_str()) == 0)
+                LogMessage(LOG_INTERNAL, "Damaged serverlist %s kept as %s", path.c_str(), backup.c_str());
         }
     }
 }

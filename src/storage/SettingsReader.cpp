@@ -6,22 +6,19 @@
 #include "core/Paths.h"
 #include "core/SettingsLock.h"
 #include "core/Text.h"
+#include "platform/UserFileRead.h"
 #include "storage/Settings.h"
 #include "storage/SettingsFormat.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
-#include <sys/stat.h>
 #include <tinyxml2.h>
 #include <type_traits>
-#include <unistd.h>
 
 using tinyxml2::XMLElement;
 
@@ -242,27 +239,17 @@ void BringIntoRange()
     }
 }
 
-// The whole file, or false when it is missing or not a regular file.
+// The whole file, or false when it is missing or refused (logged: the
+// settings start from their defaults like with a damaged file).
 bool ReadSettingsFile(const std::string& path, std::string* bytes)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char buffer[65536];
-    while (ok) {
-        ssize_t got = ::read(fd, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ok = (got == 0);
-            break;
-        }
-        bytes->append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return ok;
+    // The written file is a few KiB; room for any hand-edited growth.
+    constexpr size_t kMaxSettingsBytes = 4 << 20;
+    UserFileRead read = ReadUserFile(path, kMaxSettingsBytes, *bytes);
+    if (read.Refused())
+        LogMessage(LOG_INTERNAL, "Settings file %s %s; defaults are used", path.c_str(),
+                   read.Problem().c_str());
+    return read.Ok();
 }
 
 } // namespace

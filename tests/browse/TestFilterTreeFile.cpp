@@ -2,9 +2,13 @@
 #include "FilterTreeTestKit.h"
 
 #include "browse/FilterTreeFile.h"
+#include "core/Paths.h"
+#include "support/OddFiles.h"
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -82,6 +86,53 @@ TEST_F(FilterTreeTest, DamagedTreeFilesGiveAClearResult)
         EXPECT_EQ(tree.ReloadFilterTree(), c.result);
         EXPECT_EQ(tree.Records().size(), c.records);
         EXPECT_EQ(tree.TreeView_GetSelection2(), TREE_RESULT_NOTHING);
+    }
+}
+
+TEST_F(FilterTreeTest, ARejectedUserTreeIsKeptAsBackupWhenTheShippedOneTakesOver)
+{
+    WriteWholeFile(ExeTreePath(), XmlTree("e", XmlItem("I", XmlAttrs("from exe", 0, 0, 0, 0, -25, 0))));
+    const std::string user = UserTreePath();
+    const std::string backup = user + "_backup";
+    const std::string damaged = "<VLTRtvcfg Version=\"u\"><TreeItems><I name=\"mine\">";
+    struct Case {
+        const char* what;
+        std::function<void()> place;
+        std::filesystem::file_type kept;
+        std::optional<std::string> keptBytes; // checked when set
+    };
+    auto odd = [&](OddFile kind) { return [&, kind] { ASSERT_TRUE(PlaceOddFile(user, kind)); }; };
+    const Case cases[] = {
+        {"unclosed element", [&] { WriteWholeFile(user, damaged); }, std::filesystem::file_type::regular, damaged},
+        {"FIFO", odd(OddFile::Fifo), std::filesystem::file_type::fifo, {}},
+        {"link to /dev/zero", odd(OddFile::DevZeroLink), std::filesystem::file_type::symlink, {}},
+        {"1 GiB file", odd(OddFile::Oversized), std::filesystem::file_type::regular, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile(backup, "older backup");
+        c.place();
+        FilterTreeModel tree;
+        tree.AttachView(&m_view);
+        {
+            BoundedStep bounded;
+            EXPECT_EQ(tree.ReloadFilterTree(), 0);
+        }
+        EXPECT_STREQ(TreeViewVersion, "e");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(user)));
+        EXPECT_EQ(std::filesystem::symlink_status(backup).type(), c.kept);
+        if (c.keptBytes) {
+            EXPECT_EQ(ReadWholeFile(backup), *c.keptBytes);
+        }
+        const std::string log = ReadWholeFile(UserDataPath("Log.htm"));
+        EXPECT_NE(log.find("Damaged TreeView config file " + user + " kept as " + backup), std::string::npos);
+
+        // The next save writes the shipped layout and leaves the damaged file alone.
+        tree.SaveIfLoaded();
+        EXPECT_NE(ReadWholeFile(user).find("from exe"), std::string::npos);
+        EXPECT_EQ(std::filesystem::symlink_status(backup).type(), c.kept);
+        std::filesystem::remove(user);
+        std::filesystem::remove(backup);
     }
 }
 

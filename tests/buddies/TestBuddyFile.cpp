@@ -1,6 +1,7 @@
 #include "buddies/BuddyInfo.h"
 #include "buddies/BuddyList.h"
 #include "core/Text.h"
+#include "support/OddFiles.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,25 @@ TEST_F(BuddyFileTest, FallsBackToTheProgramsFolderAndToNothing)
     WriteWholeFile(UserFile(), "");
     LoadBuddyList();
     EXPECT_TRUE(BuddyRows().empty()); // the user's own (empty) file wins
+}
+
+TEST_F(BuddyFileTest, OddFilesInPlaceOfTheListGiveNoBuddiesPromptly)
+{
+    BUDDY_INFO shipped;
+    CopyText(shipped.szName, "Shipped");
+    WriteWholeFile(ExeFile(), Record(shipped));
+    for (OddFile kind : kOddFiles) {
+        SCOPED_TRACE(OddFileName(kind));
+        ASSERT_TRUE(PlaceOddFile(UserFile(), kind));
+        {
+            BoundedStep bounded;
+            LoadBuddyList();
+        }
+        EXPECT_TRUE(BuddyRows().empty()) << "the user's file exists, so the shipped one stays out";
+        EXPECT_NE(ReadWholeFile(m_sandbox.UserDir() + "Log.htm")
+                      .find("Buddy list " + UserFile() + " " + OddFileProblem(kind)),
+                  std::string::npos);
+    }
 }
 
 TEST_F(BuddyFileTest, EmptyListLeavesTheFileButAllRemovedEmptiesIt)

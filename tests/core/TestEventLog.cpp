@@ -1,12 +1,14 @@
 #include "core/EventLog.h"
 #include "core/Paths.h"
 #include "app/Startup.h"
+#include "support/OddFiles.h"
 #include "support/Recorders.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -69,6 +71,18 @@ TEST(EventLog, UnwritableFolderLosesTheLineQuietly)
     SetLogFolder(sandbox.Path("missing/folder/"));
     LogMessage(20, "lost");
     EXPECT_FALSE(FileExists(sandbox.Path("missing/folder/Log.htm")));
+}
+
+TEST(EventLog, AFifoInPlaceOfTheLogLosesTheLineWithoutBlocking)
+{
+    Sandbox sandbox;
+    const std::string path = UserDataPath("Log.htm");
+    ASSERT_TRUE(PlaceOddFile(path, OddFile::Fifo));
+    {
+        BoundedStep bounded;
+        LogMessage(20, "lost");
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), std::filesystem::file_type::fifo);
 }
 
 TEST(EventLog, ConcurrentLinesNeverInterleave)

@@ -1,5 +1,6 @@
 #include "platform/WineRegistry.h"
 
+#include "support/OddFiles.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,15 @@ TEST_F(WineRegistry, MissingOrForeignFilesFail)
     // Without the header line the file is not a registry file.
     WriteSystem(kSystemReg.substr(kSystemReg.find('\n') + 1));
     EXPECT_EQ(Read(RegistryHive::LocalMachine, kEtKey, "InstallPath"), std::nullopt);
+
+    // A hive that is no regular file or far too big is not read: it would
+    // block the lookup or never end.
+    for (OddFile kind : kOddFiles) {
+        SCOPED_TRACE(OddFileName(kind));
+        ASSERT_TRUE(PlaceOddFile(box.WinePrefix() + "/system.reg", kind));
+        BoundedStep bounded;
+        EXPECT_EQ(Read(RegistryHive::LocalMachine, kEtKey, "InstallPath"), std::nullopt);
+    }
 
     // Wine itself refuses a relative prefix.
     WriteSystem(kSystemReg);

@@ -8,6 +8,7 @@
 #include "protocol/Records.h"
 #include "support/GuardedBuffer.h"
 #include "support/HexFixture.h"
+#include "support/OddFiles.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -832,6 +833,25 @@ TEST_F(MasterQueryTest, EtqwListFile)
             EXPECT_EQ(s.bFavorite, 0);
         }
         EXPECT_EQ(stored, c.expected);
+    }
+}
+
+TEST_F(MasterQueryTest, EtqwOddListFilesAddNothingPromptly)
+{
+    const std::string path = sandbox.UserDir() + "etqwservers.txt";
+    for (OddFile kind : kOddFiles) {
+        SCOPED_TRACE(OddFileName(kind));
+        ClearAllServerLists();
+        AddKnown(GAME_ETQW, Nth(0));
+        ASSERT_TRUE(PlaceOddFile(path, kind));
+        {
+            BoundedStep bounded;
+            EXPECT_EQ(LoadEtqwServerList(), 1);
+        }
+        EXPECT_EQ(Stored(GAME_ETQW), std::vector<Endpoint>{Nth(0)});
+        EXPECT_NE(ReadWholeFile(sandbox.UserDir() + "Log.htm")
+                      .find("ET Quake Wars server list " + path + " " + OddFileProblem(kind)),
+                  std::string::npos);
     }
 }
 

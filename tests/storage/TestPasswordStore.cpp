@@ -2,11 +2,14 @@
 
 #include "core/GameTable.h"
 #include "core/Paths.h"
+#include "support/OddFiles.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +118,48 @@ TEST_F(PasswordStore, ADamagedFileGivesUpOnlyItsDamagedLines)
     ASSERT_TRUE(ReadGamePasswords(GAME_ET, et));
     EXPECT_EQ(et.size(), 3u);
     EXPECT_EQ(et[PasswordKey("good", 1)], (SERVER_PASSWORDS{"r", "j"}));
+}
+
+TEST_F(PasswordStore, OddFilesInPlaceOfTheStoreAreRefusedAndKept)
+{
+    for (OddFile kind : kOddFiles) {
+        SCOPED_TRACE(OddFileName(kind));
+        ASSERT_TRUE(PlaceOddFile(StorePath(), kind));
+        GamePasswords read;
+        {
+            BoundedStep bounded;
+            EXPECT_FALSE(ReadGamePasswords(GAME_Q3, read));
+            // Rewriting would throw away whatever the user keeps there.
+            EXPECT_FALSE(UpdateGamePasswords(GAME_Q3, {{{"host", 1}, {"rc", ""}}}));
+        }
+        EXPECT_TRUE(read.empty());
+        const auto status = std::filesystem::symlink_status(StorePath());
+        EXPECT_EQ(status.type(), kind == OddFile::Fifo          ? std::filesystem::file_type::fifo
+                                 : kind == OddFile::DevZeroLink ? std::filesystem::file_type::symlink
+                                                                : std::filesystem::file_type::regular);
+        const std::string log = ReadWholeFile(UserDataPath("Log.htm"));
+        EXPECT_NE(log.find("The server password store " + StorePath() + " " + OddFileProblem(kind)),
+                  std::string::npos);
+    }
+}
+
+TEST_F(PasswordStore, SavingThroughALinkKeepsTheLinkAndTheFileOwnerOnly)
+{
+    std::filesystem::create_directories(sandbox.Path("dotfiles"));
+    const std::string target = sandbox.Path("dotfiles/passwords.dat");
+    WriteWholeFile(target, "");
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(target.c_str(), StorePath().c_str()), 0);
+
+    ASSERT_TRUE(UpdateGamePasswords(GAME_Q3, {{{"host", 1}, {"rc", "join"}}}));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(StorePath()));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    GamePasswords read;
+    ASSERT_TRUE(ReadGamePasswords(GAME_Q3, read));
+    EXPECT_EQ(read.at({"host", 1}), (SERVER_PASSWORDS{"rc", "join"}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/EventLog.h"
 #include "storage/PasswordStore.h"
+#include "support/OddFiles.h"
 #include "support/Recorders.h"
 #include "support/Sandbox.h"
 #include "support/WithoutRoot.h"
@@ -281,6 +282,36 @@ void ExpectFailedSaveKeepsOldFile(RecordingEngineEvents& ui)
     std::string old = FileImage(MakeServer("old", 1));
     ASSERT_EQ(ReadWholeFile(path), old);
     EXPECT_EQ(ui.statuses.back(), std::make_pair(8, std::string("Saving... DONE!")));
+}
+
+TEST_F(ServerListFile, OddFilesInPlaceOfAListAreSetAsideLikeDamagedOnes)
+{
+    for (OddFile kind : kOddFiles) {
+        SCOPED_TRACE(OddFileName(kind));
+        boxes.shown.clear();
+        ClearAllServerLists();
+        PutServers(GAME_Q3, {MakeServer("stale", 9)});
+        const std::string path = ListPath(GAME_Q3);
+        const std::string backup = path + "_backup";
+        ASSERT_TRUE(PlaceOddFile(path, kind));
+        // The shipped copy must not stand in for a user file that exists.
+        WriteWholeFile(ExeFolderPath(GameTable[GAME_Q3].ServerListFile), FileImage(MakeServer("shipped", 1)));
+
+        {
+            BoundedStep bounded;
+            LoadServerList(GAME_Q3);
+        }
+
+        EXPECT_TRUE(ServersOf(GAME_Q3).empty());
+        EXPECT_EQ(GameTable[GAME_Q3].ServerCount, 0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, kDamagedText);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(backup)));
+        const std::string log = ReadWholeFile(UserDataPath("Log.htm"));
+        EXPECT_NE(log.find("Serverlist " + path + " " + OddFileProblem(kind)), std::string::npos);
+        EXPECT_NE(log.find("Damaged serverlist " + path + " kept as " + backup), std::string::npos);
+    }
 }
 
 TEST_F(ServerListFile, AFullDiskLeavesTheOldFileWhole)

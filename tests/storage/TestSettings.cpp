@@ -4,6 +4,7 @@
 #include "core/Text.h"
 #include "platform/Folders.h"
 #include "storage/Settings.h"
+#include "support/OddFiles.h"
 #include "support/Sandbox.h"
 #include "support/WithoutRoot.h"
 
@@ -860,6 +861,48 @@ TEST_F(SettingsTest, UnreadableFilesLeaveTheDefaults)
     std::filesystem::create_directory(ConfigPath());
     EXPECT_EQ(LoadSettings(), 1);
     EXPECT_EQ(Describe(AppSettings), defaultRecord);
+}
+
+TEST_F(SettingsTest, OddFilesInPlaceOfTheConfigLoadTheDefaultsPromptly)
+{
+    const auto [defaultRecord, defaultGames] = Defaults();
+    for (OddFile kind : kOddFiles) {
+        SCOPED_TRACE(OddFileName(kind));
+        ASSERT_TRUE(PlaceOddFile(ConfigPath(), kind));
+        AppSettings.mIRCEnable = 1;
+        {
+            BoundedStep bounded;
+            EXPECT_EQ(LoadSettings(), 1);
+        }
+        EXPECT_EQ(Describe(AppSettings), defaultRecord);
+        EXPECT_TRUE(LogHasLine(LogText(), LOG_INTERNAL,
+                               "Settings file " + ConfigPath() + " " + OddFileProblem(kind) +
+                                   (kind == OddFile::Oversized ? " 4194304 bytes" : "") +
+                                   "; defaults are used"));
+    }
+}
+
+TEST_F(SettingsTest, SavingThroughALinkKeepsTheLinkAndWritesItsTarget)
+{
+    // Settings kept in a dotfiles repository and linked into the user folder.
+    std::filesystem::create_directories(sandbox.Path("dotfiles"));
+    const std::string target = sandbox.Path("dotfiles/config.xml");
+    WriteWholeFile(target, "<VLTRcfg><mIRC enable=\"0\"/></VLTRcfg>");
+    const std::string linkText = "../dotfiles/config.xml";
+    ASSERT_EQ(::symlink(linkText.c_str(), ConfigPath().c_str()), 0);
+
+    LoadSettings();
+    AppSettings.mIRCEnable = 1;
+    SaveSettings();
+
+    ASSERT_TRUE(std::filesystem::is_symlink(ConfigPath()));
+    EXPECT_EQ(std::filesystem::read_symlink(ConfigPath()).string(), linkText);
+    EXPECT_NE(ReadWholeFile(target).find("<mIRC enable=\"1\""), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox.Path("dotfiles")))
+        EXPECT_EQ(entry.path().filename(), "config.xml") << "no temporary file stays behind";
+    AppSettings.mIRCEnable = 0;
+    EXPECT_EQ(LoadSettings(), 0);
+    EXPECT_EQ(AppSettings.mIRCEnable, 1);
 }
 
 TEST_F(SettingsTest, FilterTreeHookRunsBeforeTheSave)
