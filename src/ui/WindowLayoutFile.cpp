@@ -1,5 +1,8 @@
 #include "ui/WindowLayoutFile.h"
 
+#include "core/EventLog.h"
+#include "platform/UserFileRead.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -31,6 +34,16 @@ void SaveWindowLayout(const std::string& path, const WindowLayout& layout)
 
 std::optional<WindowLayout> LoadWindowLayout(const std::string& path)
 {
+    // QSettings would block on a FIFO and read a link to /dev/zero without end:
+    // only a regular file of a sane size gets that far. The file is a few hundred bytes.
+    constexpr size_t kMaxLayoutBytes = 64 * 1024;
+    std::string bytes;
+    const UserFileRead read = ReadUserFile(path, kMaxLayoutBytes, bytes);
+    if (!read.Ok()) {
+        if (read.Refused())
+            LogMessage(LOG_INTERNAL, "Window layout file %s %s", path.c_str(), read.Problem().c_str());
+        return std::nullopt;
+    }
     QSettings file(QString::fromStdString(path), QSettings::IniFormat);
     const QStringList keys = {"Window/geometry", "Window/maximized", "Splitters/clientSize",
                               "Splitters/leftWidth", "Splitters/treeHeight", "Splitters/serverListHeight",

@@ -13,6 +13,7 @@
 #include "protocol/Records.h"
 #include "scan/RefreshFlags.h"
 #include "storage/Settings.h"
+#include "support/OddFiles.h"
 #include "tools/sim/SimProcess.h"
 #include "ui/AddServerDialog.h"
 #include "ui/ClientArea.h"
@@ -22,6 +23,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MapPreviewView.h"
 #include "ui/TextTableModel.h"
+#include "ui/WindowLayoutFile.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -717,6 +719,21 @@ TEST_F(MainWindowTest, LayoutComesBackAfterARestartUnlessItNoLongerFitsTheScreen
     EXPECT_EQ(third.size(), MainWindow::DefaultSize(third.ServerList()->font(),
                                                      QApplication::primaryScreen()->availableSize()));
     EXPECT_EQ(third.ServerList()->columnWidth(SERVER_COLUMN_NAME), defaultNameWidth);
+}
+
+TEST_F(MainWindowTest, OddFilesInPlaceOfTheLayoutGiveTheDefaultLayoutPromptly)
+{
+    const std::string file = m_sandbox.UserDir() + "layout.ini";
+    for (OddFile kind : kOddFiles) {
+        SCOPED_TRACE(OddFileName(kind));
+        ASSERT_TRUE(PlaceOddFile(file, kind));
+        std::optional<WindowLayout> layout;
+        {
+            BoundedStep bounded;
+            layout = LoadWindowLayout(file);
+        }
+        EXPECT_FALSE(layout.has_value());
+    }
 }
 
 TEST_F(MainWindowTest, CountryColumnIsNarrowWithShortCountryNames)
