@@ -49,9 +49,14 @@ void UsePrivateRoot()
     SetFolderVariable("VALTORIN_EXE_DIR", g_root + "/exe");
     SetFolderVariable("VALTORIN_COMMON_DIR", g_root + "/common/");
     SetFolderVariable("VALTORIN_PASSWORD_STORE", "file");
+    // An empty folder of its own: the native-game search still runs on every
+    // settings load, but finds nothing, stats no system folder and can start
+    // no helper (flatpak) from outside the root.
+    SetFolderVariable("PATH", g_root + "/path");
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     CreateFolderWithParents(g_root + "/home");
     CreateFolderWithParents(g_root + "/exe");
+    CreateFolderWithParents(g_root + "/path");
 
     InitFolders();
     InitGameTable();
