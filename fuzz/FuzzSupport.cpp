@@ -53,6 +53,9 @@ void UsePrivateRoot()
     // settings load, but finds nothing, stats no system folder and can start
     // no helper (flatpak) from outside the root.
     SetFolderVariable("PATH", g_root + "/path");
+    // A fixed zone: each log line calls tzset(), which with TZ unset stats
+    // /etc/localtime again every time.
+    SetFolderVariable("TZ", "UTC");
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     CreateFolderWithParents(g_root + "/home");
     CreateFolderWithParents(g_root + "/exe");
