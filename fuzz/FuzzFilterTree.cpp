@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (content.status != TreeFileStatus::Read)
         return 0;
     std::vector<TREE_ITEM_RECORD> records;
+    records.reserve(content.items.size());
     for (const TreeFileItem& item : content.items) {
         FUZZ_REQUIRE(item.parent >= -1 && item.parent < static_cast<int>(records.size()),
                      "an item's parent is not an earlier item");

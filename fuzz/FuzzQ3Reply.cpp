@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (Q3_ParseReply(record, reply, static_cast<int32_t>(size - 1), parsed)) {
         Q3_ApplyRules(record, parsed.rules, parsed.count);
         Q3_ApplyPlayers(record, parsed.players);
-        ShowInViews(record, parsed.players, parsed.rules);
+        ShowInViews(record, parsed.players, parsed.rules, SortPickOf(data, size));
     }
     FreeRuleList(parsed.rules);
     FreePlayerList(parsed.players);

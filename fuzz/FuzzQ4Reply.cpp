@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                      "Q4_ParseInfo pointed outside the reply");
         players = Q4_ParsePlayers(record, playerStart, end, count, form);
         Q4_ApplyInfo(record, rules, count);
-        ShowInViews(record, players, rules);
+        ShowInViews(record, players, rules, SortPickOf(data, size));
     }
     FreeRuleList(rules);
     FreePlayerList(players);

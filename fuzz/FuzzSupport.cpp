@@ -5,10 +5,12 @@
 #include "core/Paths.h"
 #include "platform/Folders.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -49,9 +51,17 @@ void UsePrivateRoot()
     SetFolderVariable("VALTORIN_EXE_DIR", g_root + "/exe");
     SetFolderVariable("VALTORIN_COMMON_DIR", g_root + "/common/");
     SetFolderVariable("VALTORIN_PASSWORD_STORE", "file");
+    // An empty folder of its own: the native-game search still runs on every
+    // settings load, but finds nothing, stats no system folder and can start
+    // no helper (flatpak) from outside the root.
+    SetFolderVariable("PATH", g_root + "/path");
+    // A fixed zone: each log line calls tzset(), which with TZ unset stats
+    // /etc/localtime again every time.
+    SetFolderVariable("TZ", "UTC");
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     CreateFolderWithParents(g_root + "/home");
     CreateFolderWithParents(g_root + "/exe");
+    CreateFolderWithParents(g_root + "/path");
 
     InitFolders();
     InitGameTable();
@@ -82,13 +92,21 @@ void RequireLoopbackOnly()
 
 void WriteUserFile(const char* name, std::string_view bytes)
 {
-    std::string path = UserDataPath(name);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    // Plain descriptors rather than stdio: a FILE's buffer is a fresh 4 KiB
+    // allocation per input, which AddressSanitizer fills. The mode is the
+    // one fopen gives (0666 less the umask).
+    int fd = ::open(UserDataPath(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
         FuzzFail("cannot write a file in the private root");
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
-        FuzzFail("short write in the private root");
-    std::fclose(file);
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            FuzzFail("short write in the private root");
+        done += static_cast<size_t>(written);
+    }
+    ::close(fd);
 }
 
 void RemoveUserFile(const char* name)

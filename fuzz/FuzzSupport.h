@@ -8,9 +8,10 @@
 #include <string_view>
 
 // Creates the root once per process (mkdtemp under $TMPDIR, removed at exit),
-// points HOME, the XDG folders, the Wine prefix and the program's three
-// folders into it, forces the file password store, fills the game table and
-// sends the event log nowhere (a long run would otherwise grow it without end).
+// points HOME, the XDG folders, the Wine prefix, PATH and the program's three
+// folders into it, fixes the time zone, forces the file password store, fills
+// the game table and sends the event log nowhere (a long run would otherwise
+// grow it without end).
 void UsePrivateRoot();
 
 // Aborts unless the process sees no network but loopback: for targets whose

@@ -8,7 +8,9 @@
 #include "protocol/ColorCodes.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -72,12 +74,22 @@ SERVER_INFO ReadiedRecord(int game)
     return record;
 }
 
-void ShowInViews(const SERVER_INFO& record, const PLAYER_INFO* players, const SERVER_RULES* rules)
+size_t SortPickOf(const uint8_t* data, size_t size)
 {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+void ShowInViews(const SERVER_INFO& record, const PLAYER_INFO* players, const SERVER_RULES* rules,
+                 size_t sortPick)
+{
+    constexpr int kPlayerColumns = 5; // "#", Team, Name, Rate/XP, Ping
     FillPlayerList(players);
     FillRuleList(rules);
-    for (int column = 0; column <= 4; ++column)
-        SortPlayerList(column);
+    // A click on "#" sorts nothing but flips the direction flags, so the
+    // click after it sorts the other way round.
+    if ((sortPick / kPlayerColumns) % 2 != 0)
+        SortPlayerList(0);
+    SortPlayerList(static_cast<int>(sortPick % kPlayerColumns));
     ResetPlayerListSort();
 
     for (const PLAYER_ROW& row : PlayerRows()) {
