@@ -64,6 +64,8 @@ public:
     // A logout or a stop: the ordered end of File, Exit, but nobody is there to
     // answer an open dialog, so every event loop ends, modal ones included.
     void EndSession();
+    // The end was asked for: code after a dialog's exec() does nothing more.
+    bool Exiting() const { return m_exiting; }
     // Everything is saved and the event loops were told to end; true before
     // the main loop ran means it must not start.
     bool Ended() const { return m_ended; }
