@@ -13,13 +13,8 @@ void AttachMessageBoxPresenter(MessageBoxPresenter* presenter)
     g_presenter.store(presenter);
 }
 
-MsgAnswer ShowMessageBox(const std::string& caption, const std::string& text,
-                         MsgButtons buttons, MsgIcon icon)
+MsgAnswer SafeAnswer(MsgButtons buttons)
 {
-    if (MessageBoxPresenter* presenter = g_presenter.load())
-        return presenter->Show(caption, text, buttons, icon);
-
-    DebugOutputF("[%s] %s\n", caption.c_str(), text.c_str());
     switch (buttons) {
     case MsgButtons::Ok:
         return MsgAnswer::Ok;
@@ -29,4 +24,14 @@ MsgAnswer ShowMessageBox(const std::string& caption, const std::string& text,
         return MsgAnswer::No;
     }
     return MsgAnswer::Cancel;
+}
+
+MsgAnswer ShowMessageBox(const std::string& caption, const std::string& text,
+                         MsgButtons buttons, MsgIcon icon)
+{
+    if (MessageBoxPresenter* presenter = g_presenter.load())
+        return presenter->Show(caption, text, buttons, icon);
+
+    DebugOutputF("[%s] %s\n", caption.c_str(), text.c_str());
+    return SafeAnswer(buttons);
 }

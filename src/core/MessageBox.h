@@ -19,5 +19,9 @@ public:
 
 void AttachMessageBoxPresenter(MessageBoxPresenter* presenter);
 
+// The answer of a box nobody answered: OK for a lone OK button, Cancel or No
+// where the user is asked.
+MsgAnswer SafeAnswer(MsgButtons buttons);
+
 MsgAnswer ShowMessageBox(const std::string& caption, const std::string& text,
                          MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);

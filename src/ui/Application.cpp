@@ -88,7 +88,7 @@ int RunValtorin(int argc, char** argv)
     if (!trayStart)
         window->ShowAtStart();
     // A logout or a stop ends the program as File, Exit does, lists and settings saved.
-    SessionEnd sessionEnd([&window] { window->OnCommand(IDM_EXIT); },
+    SessionEnd sessionEnd([&window] { window->EndSession(); },
                           [&window] {
                               SaveAllServerLists();
                               SaveSettings();
@@ -97,7 +97,8 @@ int RunValtorin(int argc, char** argv)
     LogMessage(LOG_MILESTONE, "InitInstance...");
     RegisterMinimizerHotkey();
 
-    const int code = app.exec();
+    // A stop signal while a start-up box was open ended before the main loop.
+    const int code = window->Ended() ? 0 : app.exec();
     if (AppSettings.MinimizeEnable)
         UnregisterGlobalHotkey();
     window.reset();

@@ -546,13 +546,30 @@ void MainWindow::ExitApplication()
         QMetaObject::invokeMethod(
             qApp,
             [self] {
-                if (self)
-                    self->m_tray->HideIcon();
-                QApplication::quit();
+                if (!self) {
+                    QApplication::quit();
+                    return;
+                }
+                self->m_tray->HideIcon();
+                self->m_ended = true;
+                // quit() asks the windows to close and does nothing before the
+                // main loop runs (a box shown at start-up); exit() ends every
+                // loop of the thread, each dialog's exec() included.
+                if (self->m_endEveryLoop)
+                    QApplication::exit(0);
+                else
+                    QApplication::quit();
             },
             Qt::QueuedConnection);
     });
     hide();
+}
+
+void MainWindow::EndSession()
+{
+    // Also when File, Exit is already under way: its end is still to come.
+    m_endEveryLoop = true;
+    ExitApplication();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

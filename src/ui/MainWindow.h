@@ -61,6 +61,14 @@ public:
 
     // Every menu item, toolbar button, shortcut and tray item ends here.
     void OnCommand(WindowCommand command);
+    // A logout or a stop: the ordered end of File, Exit, but nobody is there to
+    // answer an open dialog, so every event loop ends, modal ones included.
+    void EndSession();
+    // The end was asked for: code after a dialog's exec() does nothing more.
+    bool Exiting() const { return m_exiting; }
+    // Everything is saved and the event loops were told to end; true before
+    // the main loop ran means it must not start.
+    bool Ended() const { return m_ended; }
 
     void SetTransparency(int percent);
     void SelectGame(int game);
@@ -168,5 +176,7 @@ private:
     std::unique_ptr<GuiJoinUi> m_joinUi;
 
     bool m_exiting = false;
+    bool m_endEveryLoop = false;
+    bool m_ended = false;
     bool m_startMaximized = false;
 };

@@ -38,7 +38,12 @@ MsgAnswer ShowOnThisThread(const std::string& caption, const std::string& text, 
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
     }
-    switch (box.exec()) {
+    const int answer = box.exec();
+    // An end of every event loop (a stop signal) leaves the box with no button
+    // pressed: nothing the user did not choose may follow from it.
+    if (!box.clickedButton())
+        return SafeAnswer(buttons);
+    switch (answer) {
     case QMessageBox::Cancel:
         return MsgAnswer::Cancel;
     case QMessageBox::Yes:

@@ -426,6 +426,8 @@ void ServerListCommands::SetPrivatePassword()
     SERVER_INFO record = RecordOfRow(row);
     MaskedPasswordDialog dialog(MaskedPasswordDialog::Private(), record, &m_window);
     dialog.exec();
+    if (m_window.Exiting())
+        return; // the lists are saved and emptied: the row is gone
     // Only the password goes back: a scan may have renewed the rest meanwhile.
     UpdateServerRecord(CurrentGameOrFirst(), record.nIndex, [&record](SERVER_INFO& stored) {
         std::memcpy(stored.szPrivatePassword, record.szPrivatePassword, sizeof(stored.szPrivatePassword));
@@ -501,6 +503,8 @@ void ServerListCommands::AddIpToFavorites()
 {
     AddServerDialog dialog(&m_window);
     dialog.exec();
+    if (m_window.Exiting())
+        return; // no rebuild of lists the end has emptied
     if (dialog.Added())
         SetStatus(STATUS_ICON_INFO, "Added server to Favorites!");
     InitilizeRedrawServerListThread();

@@ -69,6 +69,8 @@ void WindowCommands::OpenOptionsDialog()
     const auto shortCountryNames = AppSettings.ShortCountryNameEnable;
     OptionsDialog dialog(&m_window);
     dialog.exec();
+    if (m_window.Exiting())
+        return; // ended under the dialog: everything is saved and emptied already
     if (AppSettings.ShortCountryNameEnable != shortCountryNames)
         m_window.ApplyCountryColumnWidth();
     // Whatever the button: games may have been switched on or off.
@@ -89,6 +91,8 @@ void WindowCommands::OpenAddServerDialog()
 {
     AddServerDialog dialog(&m_window);
     dialog.exec();
+    if (m_window.Exiting())
+        return; // no rebuild of lists the end has emptied
     if (dialog.Added())
         SetStatus(8, "Added server to Favorites!");
     InitilizeRedrawServerListThread();

@@ -1,6 +1,7 @@
 // The main window built as the program builds it: layout by the formulas,
 // splitter drags, view toggles, transparency, the no-active-game question,
 // minimising, exiting during a refresh, and a refresh filling the list.
+#include "ModalSteps.h"
 #include "WindowTestBase.h"
 
 #include "browse/FilterTree.h"
@@ -22,12 +23,14 @@
 #include "ui/IconList.h"
 #include "ui/MainWindow.h"
 #include "ui/MapPreviewView.h"
+#include "ui/OptionsDialog.h"
 #include "ui/TextTableModel.h"
 #include "ui/WindowLayoutFile.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -295,6 +298,43 @@ TEST_F(MainWindowTest, ExitDuringARefreshWaitsForItBeforeSaving)
     EXPECT_TRUE(QTest::qWaitFor([&] { return FileExists(config); }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([] { return !bStopOrShutdownInProgress.load(); }, 3000));
     EXPECT_EQ(ServerRecordCount(GAME_Q3), 0u); // saved, then emptied
+}
+
+// A stop signal under nested dialogs: every loop ends, the main one too, with
+// everything saved, and the code after the options dialog goes no further
+// (here it would ask for an active game over a window that is going away).
+TEST_F(MainWindowTest, SessionEndUnderNestedDialogsEndsEveryLoopSaved)
+{
+    MainWindow& window = Open();
+    GameTable[GAME_Q3].Active = 0;
+    const std::string config = m_sandbox.UserDir() + "config.xml";
+    std::filesystem::remove(config);
+
+    bool innerEnded = false;
+    WhenModalOpen<OptionsDialog>([&](OptionsDialog& options) {
+        QDialog inner(&options);
+        WhenModalOpen<QDialog>([&](QDialog&) { window.EndSession(); });
+        inner.exec();
+        innerEnded = true;
+    });
+    // Unlike the end, this guard is no answer to a dialog: it only keeps a hang from stalling the run.
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QApplication::exit(1);
+    });
+    guard.start(10000);
+    QTimer::singleShot(0, &window, [&] { window.OnCommand(IDM_SETTINGS); });
+
+    EXPECT_EQ(QApplication::exec(), 0);
+    guard.stop();
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(innerEnded);
+    EXPECT_TRUE(window.Ended());
+    EXPECT_TRUE(FileExists(config));
+    EXPECT_TRUE(m_boxes.shown.empty()) << m_boxes.shown.front().text;
 }
 
 namespace {

@@ -204,3 +204,49 @@ TEST_P(SessionSignalTest, SignalSavesEverythingAndEndsInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(SessionEnd, SessionSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+// A stop signal while boxes wait for the user: nobody is there to answer them,
+// so the program ends all the same, with everything saved.
+struct OpenBoxes {
+    const char* name;
+    bool hotkeyBox; // the failed hotkey's box, open before the main loop runs
+};
+
+class SignalWithBoxOpenTest : public StartupTest, public ::testing::WithParamInterface<OpenBoxes> {};
+
+TEST_P(SignalWithBoxOpenTest, SignalEndsTheProgramSaved)
+{
+    // No game active: the first-start question comes up once the main loop runs.
+    // The offscreen platform has no global hotkey, so asking for one fails with a box.
+    const std::string config = m_sandbox.UserDir() + "config.xml";
+    std::string settings = ReadWholeFile(config);
+    settings.replace(settings.find("<GameData name=\"Active\" value=\"1\"/>"), 35, "");
+    settings.replace(settings.find("<Minimize enable=\"0\"/>"), 22,
+                     GetParam().hotkeyBox ? "<Minimize enable=\"1\"/>" : "<Minimize enable=\"0\"/>");
+    ASSERT_EQ(settings.find("\"Active\""), std::string::npos);
+    WriteWholeFile(config, settings);
+
+    const pid_t pid = Start({});
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (Log().find("InitInstance...") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_NE(Log().find("InitInstance..."), std::string::npos);
+    std::this_thread::sleep_for(1s); // the boxes are up by now
+    ASSERT_EQ(WaitExit(pid, 0ms), -1) << "ended before the signal";
+
+    ::kill(pid, SIGTERM);
+    const int code = WaitExit(pid, 20s);
+    if (code == -1) {
+        ::kill(pid, SIGKILL);
+        WaitExit(pid, 5s);
+    }
+    ASSERT_EQ(code, 0) << "still waiting in a box after the signal";
+    EXPECT_TRUE(InOrder(Log(), {"InitInstance...", "Signal " + std::to_string(SIGTERM), "Exit app.."})) << Log();
+    EXPECT_NE(ReadWholeFile(config).find("<ShortCountryName"), std::string::npos);
+    EXPECT_TRUE(FileExists(m_sandbox.UserDir() + "q3.servers"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionEnd, SignalWithBoxOpenTest,
+                         ::testing::Values(OpenBoxes{"FirstStartQuestion", false},
+                                           OpenBoxes{"QuestionOverTheHotkeyBox", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
