@@ -115,6 +115,9 @@ TEST_F(UpdateWindowTest, PressingTheButtonStartsTheSignedInstallerAndCloses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return FileExists(marker); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000)) << "the program closes";
     EXPECT_TRUE(m_boxes.shown.empty());
+    // The window hides before the saving thread has even started: wait for the
+    // thread's last step, so the test never ends with it still saving.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.Ended(); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([] { return !bStopOrShutdownInProgress.load(); }, 5000));
 }
 
