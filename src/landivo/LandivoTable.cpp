@@ -175,16 +175,19 @@ std::unique_ptr<LandivoTable> LandivoTable::Load(std::string_view bytes, std::st
             table->m_countryRanges += static_cast<uint32_t>(rangesOfCode[number]);
     }
 
-    table->m_blockFirstRange.resize(kBlockCount + 1);
-    const uint32_t lastRange = static_cast<uint32_t>(rangeCount - 1);
-    uint32_t range = 0;
-    for (uint32_t block = 0; block < kBlockCount; ++block) {
-        uint32_t address = block << 16;
-        while (range < lastRange && table->m_starts[range + 1] <= address)
-            ++range;
-        table->m_blockFirstRange[block] = range;
+    // Entry b names the range holding address b << 16. A range holds the first
+    // addresses of the blocks from its start, rounded up to a block, to the next
+    // range's start, rounded up: each range fills its blocks in one go, so a
+    // load costs one step per range, not a search per block over a zeroed index.
+    std::vector<uint32_t>& blockFirstRange = table->m_blockFirstRange;
+    blockFirstRange.reserve(kBlockCount + 1);
+    for (uint64_t range = 0; range < rangeCount; ++range) {
+        const uint64_t endBlock =
+            range + 1 < rangeCount ? (static_cast<uint64_t>(rangeStarts[range + 1]) + 0xFFFF) >> 16 : kBlockCount;
+        blockFirstRange.insert(blockFirstRange.end(), endBlock - blockFirstRange.size(),
+                               static_cast<uint32_t>(range));
     }
-    table->m_blockFirstRange[kBlockCount] = lastRange;
+    blockFirstRange.push_back(static_cast<uint32_t>(rangeCount - 1));
     return table;
 }
 

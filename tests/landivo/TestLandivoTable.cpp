@@ -211,6 +211,8 @@ TEST(LandivoTable, AgreesWithALinearScan)
         ranges.push_back({static_cast<uint32_t>(next), static_cast<uint32_t>(last), code});
         csv += std::to_string(next) + "," + std::to_string(last) + "," + code + "\n";
         next = last + 1 + (random() % 3 == 0 ? random() % 0x20000 : 0);
+        if (random() % 8 == 0) // starts on a block edge, where the block index turns
+            next = (next + 0xFFFF) & ~uint64_t{0xFFFF};
         if (ranges.size() > 40000)
             next += 0x100000;
     }
