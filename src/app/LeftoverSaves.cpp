@@ -6,9 +6,36 @@
 #include "core/Text.h"
 #include "protocol/EtqwList.h"
 #include "platform/AtomicFile.h"
+#include "platform/SaveTarget.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
+
+namespace {
+
+// A save through a link (a dotfiles repository) writes its temporary file
+// beside the link's final target, under the target's name.
+int RemoveLeftoversBesideLinkTargets(const std::vector<std::string>& names)
+{
+    int removed = 0;
+    for (const std::string& name : names) {
+        const std::string path = std::string(g_szUserDataFolder) + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            continue;
+        std::optional<std::string> target = SaveTarget(path); // only the links a save follows
+        if (!target)
+            continue;
+        const size_t slash = target->rfind('/');
+        if (slash == std::string::npos)
+            continue;
+        removed += RemoveAtomicTempFiles(target->substr(0, slash + 1), {target->substr(slash + 1)});
+    }
+    return removed;
+}
+
+} // namespace
 
 void RemoveLeftoverSaves()
 {
@@ -21,7 +48,7 @@ void RemoveLeftoverSaves()
         if (!list.empty() && list.find('/') == std::string::npos)
             names.push_back(list);
     }
-    int removed = RemoveAtomicTempFiles(g_szUserDataFolder, names);
+    int removed = RemoveAtomicTempFiles(g_szUserDataFolder, names) + RemoveLeftoversBesideLinkTargets(names);
     if (removed > 0)
         LogMessage(LOG_MILESTONE, "Removed %d unfinished save(s) left by an earlier run", removed);
 }

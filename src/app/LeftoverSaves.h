@@ -5,5 +5,6 @@
 
 // Removes the temporary files of config.xml, the server lists, passwords.dat,
 // buddies.dat, treeviewcfg.xml and the downloads update.xml and the Quake
-// Wars list from the user data folder; logs how many.
+// Wars list from the user data folder, and beside the target of each of them
+// that is a link a save follows; logs how many.
 void RemoveLeftoverSaves();

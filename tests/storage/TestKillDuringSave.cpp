@@ -151,3 +151,26 @@ TEST(KillDuringSave, StartRemovesOnlyOurUnfinishedSaves)
     EXPECT_TRUE(std::filesystem::is_directory(UserDataPath("config.xml.tmpFolder")));
     EXPECT_TRUE(std::filesystem::is_symlink(UserDataPath("passwords.dat.tmpLinkXx")));
 }
+
+TEST(KillDuringSave, StartRemovesUnfinishedSavesBesideALinkedFilesTarget)
+{
+    Sandbox sandbox;
+    InitGameTable();
+    // config.xml kept in a dotfiles folder through a link: its saves write
+    // their temporary file there, under the target's name.
+    const std::string dotfiles = sandbox.Path("dotfiles");
+    std::filesystem::create_directory(dotfiles);
+    WriteWholeFile(dotfiles + "/valtorin.xml", "x");
+    std::filesystem::create_symlink(dotfiles + "/valtorin.xml", UserDataPath("config.xml"));
+    WriteWholeFile(dotfiles + "/valtorin.xml.tmpAb12Cd", "x");
+    WriteWholeFile(dotfiles + "/config.xml.tmpAb12Cd", "x"); // not the target's name
+    WriteWholeFile(dotfiles + "/notes.txt.tmpAb12Cd", "x");
+
+    RemoveLeftoverSaves();
+
+    EXPECT_FALSE(FileExists(dotfiles + "/valtorin.xml.tmpAb12Cd"));
+    EXPECT_TRUE(FileExists(dotfiles + "/valtorin.xml"));
+    EXPECT_TRUE(FileExists(dotfiles + "/config.xml.tmpAb12Cd"));
+    EXPECT_TRUE(FileExists(dotfiles + "/notes.txt.tmpAb12Cd"));
+    EXPECT_TRUE(std::filesystem::is_symlink(UserDataPath("config.xml")));
+}
