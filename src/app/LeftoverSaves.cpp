@@ -9,7 +9,6 @@
 #include "platform/SaveTarget.h"
 
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -21,11 +20,9 @@ int RemoveLeftoversBesideLinkTargets(const std::vector<std::string>& names)
     int removed = 0;
     for (const std::string& name : names) {
         const std::string path = std::string(g_szUserDataFolder) + name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            continue;
-        std::optional<std::string> target = SaveTarget(path); // only the links a save follows
-        if (!target)
+        // The path itself when it is no link; nothing for a link a save does not follow.
+        std::optional<std::string> target = SaveTarget(path);
+        if (!target || *target == path)
             continue;
         const size_t slash = target->rfind('/');
         if (slash == std::string::npos)
